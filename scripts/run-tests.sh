@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test of the project, in the order a failure is cheapest to find: the optimised build's
+# tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then short fuzz
+# runs of every parser.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+
+echo "== optimised build"
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== sanitizer build"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset asan -j "$jobs"
+
+if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzz runs"
+  scripts/run-fuzz.sh "${FUZZ_SECONDS:-60}"
+fi

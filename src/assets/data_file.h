@@ -1,0 +1,39 @@
+// Reading the game's text data files: a flat sequence of tokens separated by commas and line
+// ends, comment tokens beginning with "//", and numbers read from the start of a token.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// One open data file with a push-back of one character. A file that cannot be opened reads
+// as an empty file. Closed when it goes out of scope.
+class DataFile {
+ public:
+  explicit DataFile(std::string_view game_path);
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // Next character, or EOF.
+  int get();
+  // Gives one character back; the next get() returns it.
+  void unget(int c);
+
+ private:
+  std::FILE* file_ = nullptr;
+  int pushed_ = EOF;
+};
+
+inline constexpr size_t kMaxTokenLength = 4096;
+
+// The next token that is not a comment token; "" at end of file.
+std::string next_data_token(DataFile& file);
+
+// The number the token begins with (decimal, or &H/&O/&B radix); 0 when it begins with none.
+double parse_number(std::string_view token);
+
+// Nearest integer, halves to the even neighbour. Values beyond the 32-bit range saturate at
+// its ends; NaN gives 0.
+int32_t round_half_even(double value);

@@ -1,0 +1,61 @@
+// The sprite catalogue: every picture the game shows is the current frame of a numbered sprite
+// set, loaded once at start-up from "data\sprites.txt" and the BMP frame files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameState;
+
+struct SpriteSet {
+  // One zero-filled block of last_frame + 1 frame slots of width x height + 1 words each.
+  std::vector<uint32_t> frames;
+  // Entry i points at frame slot i inside `frames`.
+  std::vector<const uint32_t*> frame_images;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int16_t frame = 0;
+  // Number of the last frame; in the catalogue's header slot, the number of sets.
+  int16_t last_frame = 0;
+  float frame_time = 0;
+
+  SpriteSet() = default;
+  SpriteSet(SpriteSet&&) noexcept = default;
+  SpriteSet& operator=(SpriteSet&&) noexcept = default;
+  // frame_images points into frames, so a copy would point into the original.
+  SpriteSet(const SpriteSet&) = delete;
+  SpriteSet& operator=(const SpriteSet&) = delete;
+};
+
+// The sets the game's own logic draws; every other set is named only by the data files.
+inline constexpr int32_t kExplosionSet = 3;
+inline constexpr int32_t kBarrierSet = 4;
+inline constexpr int32_t kLifePickupSet = 5;
+inline constexpr int32_t kShipSet = 6;
+inline constexpr int32_t kAlienBulletSet1 = 8;  // damage 1
+inline constexpr int32_t kAlienBulletSet2 = 14;  // damage 2
+inline constexpr int32_t kAlienBulletSet3 = 15;  // damage 3
+inline constexpr int32_t kSaucerSet = 12;
+inline constexpr int32_t kHitFlashSet = 36;
+// The catalogue must hold at least this many sets for the numbers above to exist.
+inline constexpr int32_t kMinSpriteSets = 36;
+
+// Frame-0 sizes above this on either side are refused: the set keeps no frames.
+inline constexpr uint32_t kMaxFrameSide = 4096;
+
+void load_sprites(GameState& state);
+void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last);
+void animate_sprites(GameState& state);
+void flip_sprite_clocks(GameState& state);
+void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y);
+void draw_sprite_alpha(GameState& state, int32_t set, int32_t x, int32_t y, int32_t alpha);
+void free_sprites(GameState& state);
+
+// Number of sets in the catalogue (0 when it is empty or released).
+int32_t sprite_count(const GameState& state);
+// The set with that number, or nullptr when there is none (set -1 included).
+const SpriteSet* find_sprite_set(const GameState& state, int32_t set);
+// Frame size of a set in pixels; 0 for a set that does not exist.
+int32_t sprite_width(const GameState& state, int32_t set);
+int32_t sprite_height(const GameState& state, int32_t set);

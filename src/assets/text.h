@@ -1,0 +1,14 @@
+// The sprite font: letters from set 9, digits and the colon from set 10, one 8-pixel cell per
+// byte, every other byte a blank cell.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct GameState;
+
+inline constexpr int32_t kLetterSet = 9;
+inline constexpr int32_t kDigitSet = 10;
+inline constexpr int32_t kCellWidth = 8;
+
+void draw_text(std::string_view text, int32_t x, int32_t y, GameState& state);

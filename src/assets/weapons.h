@@ -1,0 +1,26 @@
+// The weapon table: numbered weapons that set the ship's fire and the aliens' strength, read
+// anew from "data\weapon.txt" at every level start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct GameState;
+
+struct Weapon {
+  int32_t damage = 0;
+  int32_t bullet_speed = 0;
+  // In the table's header slot: the number of weapons.
+  int32_t pickup_sprite = 0;
+  int32_t bullet_sprite = 0;
+  int32_t reserved = 0;
+  float fire_interval = 0;
+  std::string name;
+};
+
+void load_weapons(GameState& state);
+
+// Number of weapons in the table.
+int32_t weapon_count(const GameState& state);
+// Weapon row w (1 to count), or nullptr for a number outside the table.
+const Weapon* find_weapon(const GameState& state, int32_t w);

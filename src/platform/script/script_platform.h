@@ -1,0 +1,70 @@
+// The platform without a window: a virtual clock that moves a small quantum on every platform
+// call and a set frame time on every page flip, a timeline of timed input events, and pages
+// that tests and tools can read and save. The same script always gives the same run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Thrown by exit_program on this platform, so a test or tool can end a run and read its status.
+struct ProgramExit {
+  int status = 0;
+};
+
+struct ScriptEvent {
+  enum class Kind { kDown, kUp, kChar, kMouse, kPress, kRelease, kLeave, kBlur, kFocus, kClose, kEnd };
+  double time = 0;  // virtual seconds since start-up
+  Kind kind = Kind::kEnd;
+  int code = 0;  // scan code, character byte or button bit (0 left, 1 right, 2 middle)
+  int x = 0;
+  int y = 0;
+};
+
+// Thrown when the timeline reaches its `end` event.
+struct ScriptEnd {};
+
+struct ScriptSettings {
+  double frame_time = 0.002;  // virtual seconds every set_pages takes
+  double quantum = 0.000001;  // virtual seconds every other platform call takes
+  double clock_origin = 3000.25;  // read_clock() at start-up
+};
+
+// A parsed script: settings from its top lines and the events in time order.
+struct Script {
+  ScriptSettings settings;
+  std::vector<ScriptEvent> events;
+};
+
+// Parses the text of a script ("TIME EVENT ARGS" a line, '#' comments, optional `frame-time`
+// and `quantum` lines at the top). On a malformed line returns false and says why in `error`.
+bool parse_script(const std::string& text, Script& script, std::string& error);
+
+// Starts a fresh run: no screen, nothing held, pointer outside the window, focus on, the
+// virtual clock at the origin, and the given events still to come.
+void reset_script_platform(const Script& script);
+
+// Virtual seconds since start-up.
+double script_time();
+
+// Called after every set_pages, once the pages are set (for traces, screenshots and bots).
+void set_flip_hook(std::function<void()> hook);
+
+// Input applied at once, for programmatic players.
+void script_key(int code, bool down);
+void script_type(char c);
+void script_mouse_move(int x, int y);
+void script_button(int bit, bool down);
+void script_leave();
+void script_focus(bool focused);
+void script_close();
+
+// What the last open_screen asked for.
+bool script_fullscreen();
+// Number of sleep_ms calls and milliseconds slept since the reset.
+int64_t script_sleep_calls();
+int64_t script_slept_ms();
+
+// Saves a page (the visible one by default) as a PNG file.
+bool save_page_png(const std::string& path, int page = -1);

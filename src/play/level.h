@@ -1,0 +1,12 @@
+// Moving the game to its next level: the banner, its key wait, and the level's playfield.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct GameState;
+
+void start_level(GameState& state);
+
+// "data\m0.txt" for level 1 up to "data\m4.txt" for level 5.
+std::string level_file_name(int32_t level);

@@ -1,0 +1,47 @@
+// The grid of aliens of a level, read from its level file: it marches, turns and steps down at
+// the edges, fires at random, and reports the live count, cleared and invaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameState;
+
+struct Alien {
+  int32_t x = 0;  // offset from origin_x, tenths of a pixel
+  int32_t y = 0;  // offset from origin_y
+  int32_t hp = 0;  // live while above 0
+  int32_t sprite = 0;
+  int32_t damage = 0;
+  int32_t pickup_sprite = 0;
+  float fire_delay = 0;
+  float fire_time = 0;
+  int32_t drop_weapon = 0;
+};
+
+// march_dir values besides +1 and -1.
+inline constexpr int32_t kCleared = 0;
+inline constexpr int32_t kInvaded = 8;
+// Levels with more cells than this are loaded as empty.
+inline constexpr int64_t kMaxFormationCells = 10000;
+
+struct Formation {
+  int32_t origin_x = 0;  // tenths of a pixel
+  int32_t origin_y = 0;
+  int32_t left_col = 0;
+  int32_t right_col = 0;
+  int32_t march_dir = 0;
+  float step_time = 0;
+  // Slot 0 is the header slot and holds no alien; cells are slots 1 to count(), row-major.
+  std::vector<Alien> cells = std::vector<Alien>(1);
+
+  int32_t count() const { return static_cast<int32_t>(cells.size()) - 1; }
+};
+
+void load_formation(GameState& state, const std::string& level_file);
+void update_formation(GameState& state);
+void survey_formation(GameState& state);
+void draw_formation(GameState& state);
+void flip_formation_clocks(GameState& state);
+void free_formation(GameState& state);

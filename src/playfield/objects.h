@@ -1,0 +1,44 @@
+// Field objects: barriers, the saucer and the falling pickups, in one pool of at most 100
+// slots, each object stepping on its own clock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GameState;
+
+enum ObjectKind : int32_t {
+  kFree = 0,
+  kWeaponPickup = 2,
+  kBarrier = 3,
+  kLifePickup = 4,
+  kSaucer = 5,
+};
+
+struct FieldObject {
+  int32_t x = 0;  // tenths of a pixel
+  int32_t y = 0;
+  int32_t vx = 0;  // tenths of a pixel per second
+  int32_t vy = 0;
+  int32_t kind = kFree;
+  int32_t sprite = 0;
+  int32_t value = 0;
+  float step_time = 0;
+};
+
+inline constexpr int32_t kMaxObjects = 100;
+
+struct ObjectPool {
+  // Slot 0 is the header slot and holds no object; objects are slots 1 to count().
+  std::vector<FieldObject> slots = std::vector<FieldObject>(1);
+
+  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
+};
+
+void create_objects(GameState& state);
+void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t kind,
+                  int32_t value, int32_t sprite);
+void update_objects(GameState& state);
+void draw_objects(GameState& state);
+void flip_object_clocks(GameState& state);
+void free_objects(GameState& state);

@@ -1,0 +1,33 @@
+// Start-up and the two helpers every screen loop uses: the page flip and the key wait.
+#include "shell/game_state.h"
+
+#include "assets/sprites.h"
+#include "platform/platform.h"
+
+void init_game(GameState& state) {
+  seed_random(read_clock());
+  state.page = 0;
+  state.screen_w = 320;
+  state.screen_h = 240;
+  set_screen_mode(state);
+  load_sprites(state);
+}
+
+void set_screen_mode(GameState& state) {
+  open_screen(state.screen_w, state.screen_h, 32, 2, state.fullscreen);
+}
+
+void wait_keys_released(int first, int last) {
+  for (;;) {
+    int held = 0;
+    for (int code = first; code <= last; ++code) {
+      if (key_held(code) != 0) ++held;
+    }
+    if (held == 0) return;
+  }
+}
+
+void flip_pages(GameState& state) {
+  set_pages(state.page, 1 - state.page);
+  state.page = static_cast<int8_t>(1 - state.page);
+}
