@@ -12,6 +12,9 @@
 class DataFile {
  public:
   explicit DataFile(std::string_view game_path);
+  // Takes over a file that is already open (the developer tool reads files by host path, and
+  // tests and fuzzers read from memory); nullptr reads as an empty file.
+  explicit DataFile(std::FILE* file);
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
@@ -20,10 +23,13 @@ class DataFile {
   int get();
   // Gives one character back; the next get() returns it.
   void unget(int c);
+  // True once the file has run out and nothing is pushed back: every further token is empty.
+  bool at_end() const { return ended_ && pushed_ == EOF; }
 
  private:
   std::FILE* file_ = nullptr;
   int pushed_ = EOF;
+  bool ended_ = false;
 };
 
 inline constexpr size_t kMaxTokenLength = 4096;
@@ -37,3 +43,6 @@ double parse_number(std::string_view token);
 // Nearest integer, halves to the even neighbour. Values beyond the 32-bit range saturate at
 // its ends; NaN gives 0.
 int32_t round_half_even(double value);
+
+// The 32-bit float nearest the value; values beyond the float range become infinities.
+float round_to_float(double value);

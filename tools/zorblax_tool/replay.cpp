@@ -1,9 +1,72 @@
-// Placeholder until the 'replay' command lands.
+// 'replay': the whole game, its real main path, on the scripted platform, driven by a timed
+// input script; what it did is written as a trace of every page flip and as screenshots.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "platform/script/script_platform.h"
+#include "shell/game_state.h"
+#include "shell/program.h"
 #include "zorblax_tool/commands.h"
+#include "zorblax_tool/replay_run.h"
 
-int run_replay(const Args&) {
-  std::fputs("zorblax-tool: 'replay' is not built yet\n", stderr);
+namespace {
+
+int print_replay_usage() {
+  std::fputs("usage: zorblax-tool replay SCRIPT [--trace FILE] [--shot T:FILE.png]...\n", stderr);
   return 2;
+}
+
+bool read_text(const std::string& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream content;
+  content << file.rdbuf();
+  text = content.str();
+  return !file.bad();
+}
+
+}  // namespace
+
+int run_replay(const Args& args) {
+  std::string script_path;
+  ReplayOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--trace" && i + 1 < args.size()) {
+      options.trace_path = args[++i];
+    } else if (args[i] == "--shot" && i + 1 < args.size()) {
+      ReplayShot shot;
+      if (!parse_shot(args[++i], shot)) {
+        std::fprintf(stderr, "zorblax-tool: --shot wants T:FILE.png, not '%s'\n", args[i].c_str());
+        return 2;
+      }
+      options.shots.push_back(shot);
+    } else if (script_path.empty() && !args[i].starts_with("--")) {
+      script_path = args[i];
+    } else {
+      return print_replay_usage();
+    }
+  }
+  if (script_path.empty()) return print_replay_usage();
+
+  std::string text;
+  if (!read_text(script_path, text)) {
+    std::fprintf(stderr, "zorblax-tool: cannot read %s\n", script_path.c_str());
+    return 2;
+  }
+  Script script;
+  std::string error;
+  if (!parse_script(text, script, error)) {
+    std::fprintf(stderr, "%s: %s\n", script_path.c_str(), error.c_str());
+    return 2;
+  }
+
+  const ReplayResult result = replay_program(script, options, run_program);
+  for (const std::string& problem : result.problems) {
+    std::fprintf(stderr, "zorblax-tool: %s\n", problem.c_str());
+  }
+  // A run whose shots or trace went missing must not look like a clean one.
+  if (!result.problems.empty() && result.status == 0) return 1;
+  return result.status;
 }

@@ -1,9 +1,49 @@
-// Placeholder until the 'tokens' command lands.
+// zorblax-tool tokens: shows a data file exactly as the game's reader splits it, so a modder can
+// see where a stray comma or a trailing space ends up and what number each token reads as.
 #include <cstdio>
+#include <string>
 
+#include "assets/data_file.h"
 #include "zorblax_tool/commands.h"
 
-int run_tokens(const Args&) {
-  std::fputs("zorblax-tool: 'tokens' is not built yet\n", stderr);
-  return 2;
+namespace {
+
+// Brackets mark the token's ends, so they and the backslash are escaped like unprintable bytes.
+std::string escape_token(const std::string& token) {
+  std::string out;
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '\\' || c == '[' || c == ']') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int run_tokens(const Args& args) {
+  if (args.size() != 1) {
+    std::fputs("usage: zorblax-tool tokens FILE\n", stderr);
+    return 2;
+  }
+  // The file is named as the host names it, so it is opened here rather than as a game path.
+  std::FILE* handle = std::fopen(args[0].c_str(), "r");
+  if (handle == nullptr) {
+    std::fprintf(stderr, "zorblax-tool: cannot open '%s'\n", args[0].c_str());
+    return 1;
+  }
+  DataFile file(handle);
+  for (;;) {
+    const std::string token = next_data_token(file);
+    // An empty token in the middle of a file is a real token ("1,,2"); only the one that the
+    // end of the file gives is not.
+    if (token.empty() && file.at_end()) break;
+    std::printf("[%s] %.17g\n", escape_token(token).c_str(), parse_number(token));
+  }
+  return 0;
 }

@@ -14,7 +14,19 @@ struct ProgramExit {
 };
 
 struct ScriptEvent {
-  enum class Kind { kDown, kUp, kChar, kMouse, kPress, kRelease, kLeave, kBlur, kFocus, kClose, kEnd };
+  enum class Kind {
+    kDown,
+    kUp,
+    kChar,
+    kMouse,
+    kPress,
+    kRelease,
+    kLeave,
+    kBlur,
+    kFocus,
+    kClose,
+    kEnd
+  };
   double time = 0;  // virtual seconds since start-up
   Kind kind = Kind::kEnd;
   int code = 0;  // scan code, character byte or button bit (0 left, 1 right, 2 middle)
@@ -22,12 +34,13 @@ struct ScriptEvent {
   int y = 0;
 };
 
-// Thrown when the timeline reaches its `end` event.
+// Thrown by the first platform call after the timeline has reached its `end` event, and by
+// every call after that.
 struct ScriptEnd {};
 
 struct ScriptSettings {
-  double frame_time = 0.002;  // virtual seconds every set_pages takes
-  double quantum = 0.000001;  // virtual seconds every other platform call takes
+  double frame_time = 0.002;      // virtual seconds every set_pages takes
+  double quantum = 0.000001;      // virtual seconds every other platform call takes
   double clock_origin = 3000.25;  // read_clock() at start-up
 };
 
@@ -42,7 +55,8 @@ struct Script {
 bool parse_script(const std::string& text, Script& script, std::string& error);
 
 // Starts a fresh run: no screen, nothing held, pointer outside the window, focus on, the
-// virtual clock at the origin, and the given events still to come.
+// virtual clock at the origin, no flip hook, and the given events still to come (those at
+// time 0 already applied).
 void reset_script_platform(const Script& script);
 
 // Virtual seconds since start-up.

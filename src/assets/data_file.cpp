@@ -1,0 +1,207 @@
+// The one reader of the game's text data files: splits a file into tokens, passes over comment
+// tokens and turns the start of a token into a number, so every loader reads its file the same
+// way and a broken file can only ever yield empty tokens and zeros.
+#include "assets/data_file.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/platform.h"
+
+DataFile::DataFile(std::string_view game_path)
+    : file_(std::fopen(host_path(game_path).c_str(), "r")) {}
+
+DataFile::DataFile(std::FILE* file) : file_(file) {}
+
+DataFile::~DataFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+int DataFile::get() {
+  if (pushed_ != EOF) {
+    const int c = pushed_;
+    pushed_ = EOF;
+    return c;
+  }
+  if (file_ == nullptr) {
+    ended_ = true;
+    return EOF;
+  }
+  const int c = std::fgetc(file_);
+  if (c == EOF) ended_ = true;
+  return c;
+}
+
+void DataFile::unget(int c) {
+  pushed_ = c;
+}
+
+namespace {
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t';
+}
+
+// After a CR the line end may go on with an LF; anything else begins the next token. At the end
+// of the file there is nothing to give back.
+void finish_line_end(DataFile& file) {
+  const int c = file.get();
+  if (c != '\n' && c != EOF) file.unget(c);
+}
+
+// The text between quotes, commas and blanks included. After the closing quote the blanks up to
+// a separator are dropped, so a quoted name may stand before its comma with spaces in between.
+std::string read_quoted_token(DataFile& file) {
+  std::string token;
+  for (;;) {
+    const int c = file.get();
+    if (c == EOF || c == '\n') return token;
+    if (c == '\r') {
+      finish_line_end(file);
+      return token;
+    }
+    if (c == '"') break;
+    token.push_back(static_cast<char>(c));
+    if (token.size() == kMaxTokenLength) return token;
+  }
+  int c = file.get();
+  while (is_blank(c)) c = file.get();
+  if (c == '\r') {
+    finish_line_end(file);
+  } else if (c != ',' && c != '\n' && c != EOF) {
+    file.unget(c);
+  }
+  return token;
+}
+
+// Everything up to a comma or a line end, blanks before the separator included: names keep the
+// spaces that stand before their comma.
+std::string read_plain_token(DataFile& file, int c) {
+  std::string token;
+  for (;;) {
+    if (c == EOF || c == ',' || c == '\n') return token;
+    if (c == '\r') {
+      finish_line_end(file);
+      return token;
+    }
+    token.push_back(static_cast<char>(c));
+    if (token.size() == kMaxTokenLength) return token;
+    c = file.get();
+  }
+}
+
+std::string read_token(DataFile& file) {
+  int c = file.get();
+  while (is_blank(c) || c == '\r' || c == '\n') c = file.get();
+  if (c == EOF) return {};
+  if (c == '"') return read_quoted_token(file);
+  return read_plain_token(file, c);
+}
+
+bool is_comment(const std::string& token) {
+  return token.size() >= 2 && token.starts_with("//");
+}
+
+int radix_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+// "&H1F", "&O17", "&B101": accumulated in a signed 32-bit integer that wraps, as the old BASIC
+// readers did. A character that is not a digit of the radix ends the number, so "&H1F // mask"
+// still reads 31.
+double parse_radix_number(std::string_view digits, int radix) {
+  uint32_t value = 0;
+  for (const char c : digits) {
+    const int digit = radix_digit(c);
+    if (digit >= radix) break;
+    value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+  }
+  return static_cast<int32_t>(value);
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The longest beginning of the text shaped like a decimal number. Only that shape is handed to
+// strtod, so "0x1A", "inf" and "nan" never reach its extended syntax and read as 0.
+double parse_decimal_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  const size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && is_digit(text[j])) {
+      while (j < text.size() && is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  const std::string number(text.substr(start, i - start));
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::string next_data_token(DataFile& file) {
+  std::string token = read_token(file);
+  while (is_comment(token)) token = read_token(file);
+  return token;
+}
+
+double parse_number(std::string_view token) {
+  size_t i = 0;
+  while (i < token.size() && token[i] == ' ') ++i;
+  const std::string_view text = token.substr(i);
+  if (text.empty()) return 0;
+  if (text.size() >= 2 && text[0] == '&') {
+    switch (text[1]) {
+      case 'H':
+      case 'h':
+        return parse_radix_number(text.substr(2), 16);
+      case 'O':
+      case 'o':
+        return parse_radix_number(text.substr(2), 8);
+      case 'B':
+      case 'b':
+        return parse_radix_number(text.substr(2), 2);
+      default:
+        return 0;
+    }
+  }
+  return parse_decimal_number(text);
+}
+
+int32_t round_half_even(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  // Within the range, value - floor(value) is exact, so the halfway test is too.
+  double whole = std::floor(value);
+  const double rest = value - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  return static_cast<int32_t>(whole);
+}
+
+float round_to_float(double value) {
+  if (std::fabs(value) > FLT_MAX) {
+    // Halfway between FLT_MAX and the next power of two, the nearest float is the infinity.
+    const double halfway = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    const float big = std::fabs(value) < halfway ? FLT_MAX : std::numeric_limits<float>::infinity();
+    return std::copysign(big, static_cast<float>(value > 0 ? 1 : -1));
+  }
+  return static_cast<float>(value);
+}

@@ -1,0 +1,157 @@
+// The sprite catalogue: reads the sprite list and every frame file once, keeps each set's frames
+// in one block of equal slots, and animates and draws sets by number. Set numbers and frame
+// numbers come from data files, so they are checked here, where the tables are indexed.
+#include "assets/sprites.h"
+
+#include <array>
+#include <cstdio>
+
+#include "assets/data_file.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// The sprite list's count is a signed 16-bit number; anything outside it is no catalogue.
+constexpr int32_t kMaxSpriteSets = 32767;
+
+constexpr double kFrameSeconds = 0.1;
+
+uint32_t read_le32(const std::array<unsigned char, 26>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Width and height from the BMP header of a frame file; bytes the file does not have count 0.
+// Only reads, so a missing frame-0 file is never created.
+void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
+  std::array<unsigned char, 26> bytes{};
+  if (std::FILE* file = std::fopen(host_path(game_path).c_str(), "rb")) {
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    (void)got;
+    std::fclose(file);
+  }
+  width = read_le32(bytes, 18);
+  height = read_le32(bytes, 22);
+}
+
+// The set's current frame, or nullptr: a set without frames, or a frame number that the sprite
+// list's frame count made larger than the frames that were loaded, draws nothing.
+const uint32_t* current_image(const GameState& state, int32_t number) {
+  const SpriteSet* set = find_sprite_set(state, number);
+  if (set == nullptr || set->frame < 0) return nullptr;
+  const auto frame = static_cast<size_t>(set->frame);
+  if (frame >= set->frame_images.size()) return nullptr;
+  return set->frame_images[frame];
+}
+
+}  // namespace
+
+void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last) {
+  set.frames.clear();
+  set.frame_images.clear();
+  set.width = 0;
+  set.height = 0;
+  set.frame = 0;
+  set.last_frame = last;
+
+  uint32_t width = 0;
+  uint32_t height = 0;
+  read_frame_size(base_path + "0.bmp", width, height);
+  // Checking each side first keeps width x height far from overflowing and the block bounded.
+  if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
+
+  const size_t slot_words = static_cast<size_t>(width) * height + 1;
+  const size_t frame_count = static_cast<size_t>(last) + 1;
+  set.frames.assign(frame_count * slot_words, 0);
+  set.frame_images.resize(frame_count);
+  set.width = width;
+  set.height = height;
+  for (size_t k = 0; k < frame_count; ++k) {
+    uint32_t* slot = set.frames.data() + k * slot_words;
+    // load_bmp is told the slot's size, so a later frame larger than frame 0 is refused and
+    // leaves its slot an empty image.
+    load_bmp(base_path + std::to_string(k) + ".bmp", slot, slot_words);
+    set.frame_images[k] = slot;
+  }
+}
+
+void load_sprites(GameState& state) {
+  DataFile file("data\\sprites.txt");
+  int32_t count = round_half_even(parse_number(next_data_token(file)));
+  if (count < 0 || count > kMaxSpriteSets) count = 0;
+
+  std::vector<SpriteSet> sprites(static_cast<size_t>(count) + 1);
+  sprites[0].last_frame = static_cast<int16_t>(count);
+  for (int32_t i = 1; i <= count; ++i) {
+    SpriteSet& set = sprites[static_cast<size_t>(i)];
+    const std::string name = next_data_token(file);
+    const double frames = parse_number(next_data_token(file));
+    const int32_t last = round_half_even(frames - 1);
+    // The frame range is 8-bit and last_frame 16-bit, as the list's format has always had it: a
+    // count of 0 loads 256 frames and stays on frame 0. Frames beyond those loaded draw nothing.
+    load_sprite_frames(set, "art\\" + name, static_cast<uint8_t>(last));
+    set.frame = 0;
+    set.last_frame = static_cast<int16_t>(last);
+    set.frame_time = static_cast<float>(read_clock());
+  }
+  state.sprites = std::move(sprites);
+}
+
+void animate_sprites(GameState& state) {
+  const int32_t count = sprite_count(state);
+  for (int32_t i = 1; i <= count; ++i) {
+    SpriteSet& set = state.sprites[static_cast<size_t>(i)];
+    if (read_clock() - static_cast<double>(set.frame_time) > kFrameSeconds) {
+      int32_t frame = set.frame + 1;
+      if (frame > set.last_frame) frame = 0;
+      set.frame = static_cast<int16_t>(frame);
+      set.frame_time = static_cast<float>(read_clock());
+    }
+  }
+}
+
+void flip_sprite_clocks(GameState& state) {
+  const int32_t count = sprite_count(state);
+  for (int32_t i = 1; i <= count; ++i) {
+    SpriteSet& set = state.sprites[static_cast<size_t>(i)];
+    set.frame_time = static_cast<float>(read_clock() - static_cast<double>(set.frame_time));
+  }
+}
+
+void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y) {
+  if (const uint32_t* image = current_image(state, set)) blit_keyed(image, x, y);
+}
+
+void draw_sprite_alpha(GameState& state, int32_t set, int32_t x, int32_t y, int32_t alpha) {
+  if (alpha > 255) alpha = 255;
+  if (alpha < 0) alpha = 0;
+  if (const uint32_t* image = current_image(state, set)) blit_blended(image, x, y, alpha);
+}
+
+void free_sprites(GameState& state) {
+  std::vector<SpriteSet>().swap(state.sprites);
+}
+
+int32_t sprite_count(const GameState& state) {
+  if (state.sprites.empty()) return 0;
+  const int32_t count = state.sprites[0].last_frame;
+  const auto sets = static_cast<int32_t>(state.sprites.size() - 1);
+  if (count < 0) return 0;
+  return count < sets ? count : sets;
+}
+
+const SpriteSet* find_sprite_set(const GameState& state, int32_t set) {
+  if (set < 1 || set > sprite_count(state)) return nullptr;
+  return &state.sprites[static_cast<size_t>(set)];
+}
+
+int32_t sprite_width(const GameState& state, int32_t set) {
+  const SpriteSet* found = find_sprite_set(state, set);
+  return found != nullptr ? static_cast<int32_t>(found->width) : 0;
+}
+
+int32_t sprite_height(const GameState& state, int32_t set) {
+  const SpriteSet* found = find_sprite_set(state, set);
+  return found != nullptr ? static_cast<int32_t>(found->height) : 0;
+}

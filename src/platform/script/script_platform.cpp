@@ -1,0 +1,255 @@
+// The platform contract without a window: time is virtual and moves only when the game asks the
+// platform something, and input comes from a timeline, so every run of a script is the same run.
+#include "platform/script/script_platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <utility>
+
+#include "platform/pages.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The clock counts whole nanoseconds, so that adding frame times never drifts past an event
+// time by a rounding error and the same script always meets its events at the same call.
+using Ticks = int64_t;
+constexpr double kTicksPerSecond = 1e9;
+
+Ticks to_ticks(double seconds) {
+  return std::llround(seconds * kTicksPerSecond);
+}
+
+// The real window keeps only the newest entries of its key queue.
+constexpr size_t kKeyQueueLength = 15;
+
+struct ScriptPlatform {
+  Script script;
+  Ticks now = 0;
+  Ticks quantum = 1;
+  Ticks frame_time = 0;
+  size_t next_event = 0;
+  bool ended = false;
+
+  bool focused = true;
+  bool pointer_inside = false;
+  int mouse_x = 0;
+  int mouse_y = 0;
+  int buttons = 0;
+  bool held[128] = {};
+  std::deque<std::string> keys;
+
+  bool fullscreen = false;
+  int64_t sleep_calls = 0;
+  int64_t slept_ms = 0;
+  std::function<void()> flip_hook;
+};
+
+ScriptPlatform& platform() {
+  static ScriptPlatform state;
+  return state;
+}
+
+void queue_key(std::string entry) {
+  auto& keys = platform().keys;
+  if (keys.size() >= kKeyQueueLength) keys.pop_front();
+  keys.push_back(std::move(entry));
+}
+
+void apply_event(const ScriptEvent& event) {
+  using Kind = ScriptEvent::Kind;
+  switch (event.kind) {
+    case Kind::kDown:
+      script_key(event.code, true);
+      break;
+    case Kind::kUp:
+      script_key(event.code, false);
+      break;
+    case Kind::kChar:
+      script_type(static_cast<char>(event.code));
+      break;
+    case Kind::kMouse:
+      script_mouse_move(event.x, event.y);
+      break;
+    case Kind::kPress:
+      script_button(event.code, true);
+      break;
+    case Kind::kRelease:
+      script_button(event.code, false);
+      break;
+    case Kind::kLeave:
+      script_leave();
+      break;
+    case Kind::kBlur:
+      script_focus(false);
+      break;
+    case Kind::kFocus:
+      script_focus(true);
+      break;
+    case Kind::kClose:
+      script_close();
+      break;
+    case Kind::kEnd:
+      platform().ended = true;
+      break;
+  }
+}
+
+void apply_due_events() {
+  ScriptPlatform& p = platform();
+  const auto& events = p.script.events;
+  while (p.next_event < events.size() && to_ticks(events[p.next_event].time) <= p.now) {
+    apply_event(events[p.next_event]);
+    ++p.next_event;
+  }
+}
+
+// Every platform call starts here: a run whose script has ended goes no further, then the
+// clock moves and whatever input has come due is taken in before the call answers.
+void enter_call(Ticks cost) {
+  ScriptPlatform& p = platform();
+  if (p.ended) throw ScriptEnd{};
+  p.now += cost;
+  apply_due_events();
+}
+
+}  // namespace
+
+// ---- The script's own controls ------------------------------------------------------------
+
+void reset_script_platform(const Script& script) {
+  ScriptPlatform& p = platform();
+  p = ScriptPlatform{};
+  p.script = script;
+  p.quantum = std::max<Ticks>(1, to_ticks(script.settings.quantum));
+  p.frame_time = std::max<Ticks>(0, to_ticks(script.settings.frame_time));
+  reset_pages(0, 0, 0);
+  // Events at time 0 are already in force when the program makes its first call.
+  apply_due_events();
+}
+
+double script_time() {
+  return static_cast<double>(platform().now) / kTicksPerSecond;
+}
+
+void set_flip_hook(std::function<void()> hook) {
+  platform().flip_hook = std::move(hook);
+}
+
+void script_key(int code, bool down) {
+  ScriptPlatform& p = platform();
+  if (code < 0 || code > 127) return;
+  // A window without focus receives no key presses, so none can start while it is away.
+  if (down && !p.focused) return;
+  p.held[code] = down;
+}
+
+void script_type(char c) {
+  if (!platform().focused) return;
+  queue_key(std::string(1, c));
+}
+
+void script_mouse_move(int x, int y) {
+  ScriptPlatform& p = platform();
+  p.mouse_x = x;
+  p.mouse_y = y;
+  p.pointer_inside = true;
+}
+
+void script_button(int bit, bool down) {
+  ScriptPlatform& p = platform();
+  if (bit < 0 || bit > 2) return;
+  if (down) {
+    p.buttons |= 1 << bit;
+  } else {
+    p.buttons &= ~(1 << bit);
+  }
+}
+
+void script_leave() {
+  platform().pointer_inside = false;
+}
+
+void script_focus(bool focused) {
+  ScriptPlatform& p = platform();
+  p.focused = focused;
+  // Keys and buttons let go while the window is away are never reported to it, so losing focus
+  // lets go of everything; regaining it brings nothing back.
+  if (!focused) {
+    std::fill(std::begin(p.held), std::end(p.held), false);
+    p.buttons = 0;
+  }
+}
+
+void script_close() {
+  queue_key(std::string(kCloseRequest));
+}
+
+bool script_fullscreen() {
+  return platform().fullscreen;
+}
+int64_t script_sleep_calls() {
+  return platform().sleep_calls;
+}
+int64_t script_slept_ms() {
+  return platform().slept_ms;
+}
+
+// ---- The platform contract ----------------------------------------------------------------
+
+bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+  enter_call(platform().quantum);
+  reset_pages(width, height, pages);
+  platform().fullscreen = fullscreen != 0;
+  return true;
+}
+
+void set_pages(int work, int visible) {
+  ScriptPlatform& p = platform();
+  if (p.ended) throw ScriptEnd{};
+  select_pages(work, visible);
+  p.now += p.frame_time;
+  apply_due_events();
+  if (p.flip_hook) p.flip_hook();
+}
+
+int key_held(int code) {
+  enter_call(platform().quantum);
+  const ScriptPlatform& p = platform();
+  if (code <= 0 || code > 127 || !p.focused) return 0;
+  return p.held[code] ? 1 : 0;
+}
+
+std::string read_key() {
+  enter_call(platform().quantum);
+  auto& keys = platform().keys;
+  if (keys.empty()) return "";
+  std::string entry = std::move(keys.front());
+  keys.pop_front();
+  return entry;
+}
+
+MouseState read_mouse() {
+  enter_call(platform().quantum);
+  const ScriptPlatform& p = platform();
+  if (!p.focused || !p.pointer_inside) return MouseState{};
+  return MouseState{p.mouse_x, p.mouse_y, p.buttons};
+}
+
+double read_clock() {
+  enter_call(platform().quantum);
+  return platform().script.settings.clock_origin + script_time();
+}
+
+void sleep_ms(int milliseconds) {
+  ScriptPlatform& p = platform();
+  const int slept = std::max(0, milliseconds);
+  enter_call(p.quantum + static_cast<Ticks>(slept) * 1'000'000);
+  ++p.sleep_calls;
+  p.slept_ms += slept;
+}
+
+void exit_program(int status) {
+  throw ProgramExit{status};
+}

@@ -1,0 +1,59 @@
+// The game's clock and its sleep on the real machine. Every time the game keeps is a 32-bit
+// float, so the clock must read small numbers: counted from the machine's start, a machine up
+// for days would read a million seconds, where a float only steps by sixteenths of a second.
+#include <chrono>
+#include <cmath>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+struct ClockStart {
+  uint64_t counter = 0;
+  double frequency = 1;
+  double reading = 0;
+};
+
+// Fixed by the first look at the clock, which the game takes right at start-up.
+const ClockStart& clock_start() {
+  static const ClockStart start = [] {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return ClockStart{SDL_GetPerformanceCounter(),
+                      static_cast<double>(SDL_GetPerformanceFrequency()),
+                      clock_start_reading(wall)};
+  }();
+  return start;
+}
+
+}  // namespace
+
+// One second past a wall-clock second taken modulo 4096: the origin lies a second or more
+// before the start, the start reads below 4098 s, and runs a second apart read apart.
+double clock_start_reading(double wall_seconds) {
+  const double whole = std::floor(wall_seconds);
+  return 1.0 + (whole - 4096.0 * std::floor(whole / 4096.0));
+}
+
+double read_clock() {
+  const ClockStart& start = clock_start();
+  serve_window();
+  const uint64_t elapsed = SDL_GetPerformanceCounter() - start.counter;
+  return start.reading + static_cast<double>(elapsed) / start.frequency;
+}
+
+// Sleeps in short slices so that the window keeps showing the visible page and keeps taking
+// its events in; the total follows the counter, not the number of slices.
+void sleep_ms(int milliseconds) {
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t begin = SDL_GetPerformanceCounter();
+  const uint64_t length =
+      milliseconds > 0 ? static_cast<uint64_t>(milliseconds) * frequency / 1000 : 0;
+  for (;;) {
+    serve_window();
+    const uint64_t passed = SDL_GetPerformanceCounter() - begin;
+    if (passed >= length) return;
+    const uint64_t left_ms = (length - passed) * 1000 / frequency;
+    SDL_Delay(static_cast<uint32_t>(left_ms < 4 ? (left_ms < 1 ? 1 : left_ms) : 4));
+  }
+}

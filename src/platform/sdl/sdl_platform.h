@@ -1,0 +1,72 @@
+// The pieces of the SDL platform that its own files share: the scan-code table, the picture
+// placement, the clock's starting reading and the event intake. The game never includes this;
+// the platform's own tests do, to drive the window without a keyboard or a mouse.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+// PC set-1 scan code of an SDL key, 0 for a key a PC keyboard has no code for. Extended keys
+// share their code with the key they were added beside, as on a PC (Left arrow and keypad 4
+// are both 75).
+int set1_code(SDL_Scancode key);
+
+// Where the picture sits in the window's drawing area: its top-left corner and the whole
+// factor it is magnified by.
+struct Letterbox {
+  int x = 0;
+  int y = 0;
+  int scale = 1;
+};
+
+// The largest whole magnification of a picture_w x picture_h picture that fits an area of
+// area_w x area_h, centred; never below 1, so a too-small area shows the picture's middle.
+Letterbox fit_picture(int area_w, int area_h, int picture_w, int picture_h);
+
+// The mouse as the game sees it, from the pointer at (area_x, area_y) in the drawing area.
+// In a window a pointer outside the picture reads all -1; in full screen it is clamped to
+// the picture.
+MouseState picture_mouse(const Letterbox& box, int picture_w, int picture_h, int area_x, int area_y,
+                         int buttons, bool fullscreen);
+
+// The window's title: the program file's name without its directory and extension.
+std::string window_title(std::string_view program_path);
+
+// What read_clock gives at the program's start, from the wall-clock seconds of that moment.
+// It stays below a few thousand seconds, where a 32-bit float still resolves well under a
+// millisecond, and it changes every wall-clock second, so each run seeds differently.
+double clock_start_reading(double wall_seconds);
+
+// ---- Between the platform's own files --------------------------------------------------------
+
+// The open window as the event intake needs it; window_id 0 while none is open.
+struct ScreenView {
+  uint32_t window_id = 0;
+  bool fullscreen = false;
+  Letterbox box;
+  int width = 0;
+  int height = 0;
+};
+ScreenView screen_view();
+
+// Keeps the window alive from inside every platform operation: takes the window's events in
+// (at most about once a millisecond) and shows the visible page when a refresh is due.
+void serve_window();
+
+// Takes in every waiting event now, whatever the time since the last intake.
+void pump_window_events();
+
+// Applies one window event to the keyboard, key queue, mouse and focus state.
+void take_event(const SDL_Event& event);
+
+// Drops everything held and pointed at, and the focus, so a new window starts from a clean
+// slate; the key queue goes too with drop_queue (a reopened screen keeps what was typed).
+void forget_input(bool drop_queue);
+
+// Closes the window and shuts SDL down without ending the program (tests switch drivers).
+void close_screen();

@@ -1,0 +1,59 @@
+// P freezes the game and P again resumes it. Every stored time of the playfield is turned into
+// an age when the pause begins and back into a time when it ends, so the pause leaves no trace
+// in the march, the fire, the animations or the frame-rate sample.
+#include "play/pause.h"
+
+#include "assets/data_file.h"
+#include "assets/sprites.h"
+#include "assets/text.h"
+#include "platform/platform.h"
+#include "playfield/bullets.h"
+#include "playfield/formation.h"
+#include "playfield/objects.h"
+#include "playfield/particles.h"
+#include "playfield/ship.h"
+#include "playfield/stars.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr int kEscape = 1;
+constexpr int kPause = 25;
+constexpr int kPauseStepMs = 10;
+
+// The ship's hit flash and the level-cleared mark are left alone on purpose: time spent
+// paused counts towards both.
+void flip_play_clocks(GameState& state) {
+  flip_sprite_clocks(state);
+  flip_particle_clock(state);
+  flip_formation_clocks(state);
+  flip_bullet_clock(state);
+  flip_object_clocks(state);
+  flip_ship_clocks(state);
+  flip_star_clock(state);
+  state.clock = static_cast<float>(read_clock() - state.clock);
+}
+
+void wait_pause_key_released() {
+  while (key_held(kPause) != 0) {
+  }
+}
+
+}  // namespace
+
+void pause_game(GameState& state) {
+  flip_play_clocks(state);
+  // Right after a flip the work page holds the frame before the last one; show it and write
+  // on it, since nothing is redrawn while paused.
+  const int work = 1 - state.page;
+  set_pages(work, work);
+  draw_text("Paused", round_half_even(state.screen_w / 2.0 - 28),
+            round_half_even(state.screen_h / 2.0 - 4), state);
+  // The P that paused must go up first, or holding it would resume at once.
+  wait_pause_key_released();
+  do {
+    sleep_ms(kPauseStepMs);
+  } while (key_held(kPause) == 0 && key_held(kEscape) == 0);
+  wait_pause_key_released();
+  flip_play_clocks(state);
+}

@@ -1,0 +1,80 @@
+// The bullet pool: a shot takes the lowest spent slot or grows the pool by one, and each step
+// moves the live bullets and spends those that leave the field at the top or the bottom.
+#include "playfield/bullets.h"
+
+#include "assets/data_file.h"
+#include "assets/sprites.h"
+#include "platform/platform.h"
+#include "playfield/units.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// 240 rows in tenths of a pixel, fixed whatever the screen size.
+constexpr int32_t kFieldBottom = 2400;
+
+}  // namespace
+
+void create_bullets(GameState& state) {
+  state.bullets = std::make_unique<BulletPool>();
+}
+
+void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t damage,
+                 int32_t sprite, int32_t owner) {
+  if (!state.bullets) return;
+  BulletPool& pool = *state.bullets;
+  // A shot restarts the gate of the whole pool.
+  pool.step_time = static_cast<float>(read_clock());
+  int32_t slot = 1;
+  while (slot <= pool.count() && pool.slots[slot].damage > 0) ++slot;
+  if (slot > pool.count()) {
+    // At the cap every slot is live, and the shot replaces the bullet in the last one.
+    if (pool.count() < kMaxBullets) pool.slots.emplace_back();
+    slot = pool.count();
+  }
+  Bullet& b = pool.slots[slot];
+  b.x = to_tenths(x);
+  b.y = to_tenths(y);
+  b.vx = to_tenths(vx);
+  b.vy = to_tenths(vy);
+  b.damage = damage;
+  b.sprite = sprite;
+  b.owner = owner;
+}
+
+void update_bullets(GameState& state) {
+  if (!state.bullets) return;
+  BulletPool& pool = *state.bullets;
+  const float dt = static_cast<float>(read_clock() - pool.step_time);
+  if (dt < 0.05f) return;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    Bullet& b = pool.slots[i];
+    if (b.damage <= 0) continue;
+    b.x = round_half_even(b.x + static_cast<double>(b.vx) * dt);
+    b.y = round_half_even(b.y + static_cast<double>(b.vy) * dt);
+    // Only the vertical edges spend a bullet; one exactly on an edge flies on.
+    if (b.y < 0) b.damage = 0;
+    if (b.y > kFieldBottom) b.damage = 0;
+  }
+  pool.step_time = static_cast<float>(read_clock());
+}
+
+void draw_bullets(GameState& state) {
+  if (!state.bullets) return;
+  const BulletPool& pool = *state.bullets;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    const Bullet& b = pool.slots[i];
+    if (b.damage > 0) draw_sprite(state, b.sprite, to_pixel(b.x), to_pixel(b.y));
+  }
+}
+
+void flip_bullet_clock(GameState& state) {
+  if (!state.bullets) return;
+  state.bullets->step_time = static_cast<float>(read_clock() - state.bullets->step_time);
+}
+
+void free_bullets(GameState& state) {
+  state.bullets.reset();
+}

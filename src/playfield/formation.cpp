@@ -1,0 +1,216 @@
+// The alien formation: loaded from a level file, it marches sideways faster as it thins out,
+// turns and steps down at the screen edges, fires at random, and is surveyed once a frame.
+#include "playfield/formation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assets/data_file.h"
+#include "assets/sprites.h"
+#include "assets/weapons.h"
+#include "platform/platform.h"
+#include "playfield/bullets.h"
+#include "playfield/units.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// The fixed cell pitch in tenths of a pixel, whatever the sprite sizes.
+constexpr int32_t kColumnPitch = 240;
+constexpr int32_t kRowPitch = 160;
+constexpr int32_t kTopEdge = 120;
+// How far the formation steps down at each turn.
+constexpr int32_t kTurnDrop = 60;
+// Added to every base speed: the slowest march is 8 pixels per second.
+constexpr int32_t kMarchRate = 80;
+// Alien bullets fall at 50 pixels per second, whatever the weapon.
+constexpr int32_t kAlienBulletSpeed = 50;
+
+int32_t read_value(DataFile& file) {
+  return round_half_even(parse_number(next_data_token(file)));
+}
+
+// Fewer aliens march faster; the speed comes from the count the previous survey left.
+int32_t base_speed(int32_t aliens_alive) {
+  if (aliens_alive >= 40) return 0;
+  if (aliens_alive >= 20) return 160;
+  if (aliens_alive >= 10) return 320;
+  if (aliens_alive >= 5) return 640;
+  switch (aliens_alive) {
+    case 4:
+      return 960;
+    case 3:
+      return 1200;
+    case 2:
+      return 1400;
+    case 1:
+      return 2400;
+    default:
+      return 960;
+  }
+}
+
+// Damages outside the usual three fall back to the smallest bullet.
+int32_t alien_bullet_sprite(int32_t damage) {
+  switch (damage) {
+    case 2:
+      return kAlienBulletSet2;
+    case 3:
+      return kAlienBulletSet3;
+    default:
+      return kAlienBulletSet1;
+  }
+}
+
+// A cell takes its fighting values from its weapon row; a number outside the table, 0
+// included, leaves an empty cell that nothing ever looks at again.
+void arm_alien(const GameState& state, Alien& alien, int32_t w) {
+  const Weapon* weapon = find_weapon(state, w);
+  if (weapon == nullptr) {
+    alien.hp = 0;
+    alien.fire_delay = 3;
+    return;
+  }
+  alien.hp = w;
+  alien.damage = weapon->damage;
+  alien.pickup_sprite = weapon->pickup_sprite;
+  alien.fire_delay = static_cast<float>(3 + 3 * static_cast<double>(weapon->fire_interval));
+  alien.drop_weapon = w;
+}
+
+void march(GameState& state, Formation& f) {
+  const float elapsed = static_cast<float>(read_clock() - f.step_time);
+  if (!(elapsed > 0.05f)) return;
+  const int32_t speed = base_speed(state.aliens_alive) + kMarchRate;
+  f.origin_x = round_half_even(f.origin_x + static_cast<double>(speed) * elapsed * f.march_dir);
+  // The column bounds come from the previous survey, so shot-away columns no longer count.
+  const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
+  const int64_t right = static_cast<int64_t>(f.right_col) * kColumnPitch + f.origin_x - 90;
+  const int64_t left = static_cast<int64_t>(f.left_col) * kColumnPitch + f.origin_x - kColumnPitch;
+  if (right > screen_right) {
+    f.origin_x =
+        static_cast<int32_t>(screen_right - static_cast<int64_t>(f.right_col) * kColumnPitch + 90);
+    f.origin_y += kTurnDrop;
+    f.march_dir = -1;
+  } else if (left < 0) {
+    f.origin_x =
+        static_cast<int32_t>(kColumnPitch - static_cast<int64_t>(f.left_col) * kColumnPitch);
+    f.origin_y += kTurnDrop;
+    f.march_dir = 1;
+  }
+  f.step_time = static_cast<float>(read_clock());
+}
+
+void fire_aliens(GameState& state) {
+  Formation& f = *state.formation;
+  const int32_t count = f.count();
+  for (int32_t k = 1; k <= count; ++k) {
+    Alien& alien = f.cells[k];
+    if (alien.hp <= 0) continue;
+    if (!(read_clock() - alien.fire_time > alien.fire_delay)) continue;
+    if (std::floor(random_unit() * 10) == 4) {
+      fire_bullet(state, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
+                  to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), 0, kAlienBulletSpeed,
+                  alien.damage, alien_bullet_sprite(alien.damage), kAlienOwner);
+    }
+    const double now = read_clock();
+    alien.fire_time = static_cast<float>(now - random_unit());
+  }
+}
+
+}  // namespace
+
+void load_formation(GameState& state, const std::string& level_file) {
+  DataFile file(level_file);
+  int32_t cols = read_value(file);
+  int32_t rows = read_value(file);
+  // The level file is trusted for its sizes, but a bad one must not reach outside the array:
+  // negative or huge sizes load as a formation with no cells.
+  const int64_t cells = static_cast<int64_t>(rows) * cols;
+  if (cols < 0 || rows < 0 || cells > kMaxFormationCells) {
+    cols = 0;
+    rows = 0;
+  }
+  auto formation = std::make_unique<Formation>();
+  Formation& f = *formation;
+  f.cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols) + 1);
+  f.march_dir = 1;
+  f.step_time = static_cast<float>(read_clock());
+  // Centres the 24-pixel columns on the screen.
+  f.origin_x = round_half_even((state.screen_w / 2.0 - 12.0 * cols) * 10);
+  f.origin_y = kTopEdge;
+  f.left_col = 1;
+  f.right_col = cols;
+  for (int32_t r = 1; r <= rows; ++r) {
+    for (int32_t c = 1; c <= cols; ++c) {
+      Alien& alien = f.cells[static_cast<size_t>(r - 1) * cols + c];
+      const int32_t sprite = read_value(file);
+      alien.x = (c - 1) * kColumnPitch;
+      alien.y = (r - 1) * kRowPitch;
+      alien.sprite = sprite;
+      arm_alien(state, alien, read_value(file));
+      const double now = read_clock();
+      alien.fire_time = static_cast<float>(now - random_unit() * 6);
+    }
+  }
+  state.formation = std::move(formation);
+}
+
+void update_formation(GameState& state) {
+  if (!state.formation) return;
+  march(state, *state.formation);
+  fire_aliens(state);
+}
+
+void survey_formation(GameState& state) {
+  if (!state.formation) return;
+  Formation& f = *state.formation;
+  int32_t alive = 0;
+  int32_t min_x = 10000000;
+  int32_t max_x = -100;
+  int64_t max_y = 0;
+  const int32_t count = f.count();
+  for (int32_t k = 1; k <= count; ++k) {
+    const Alien& alien = f.cells[k];
+    if (alien.hp <= 0) continue;
+    min_x = std::min(min_x, alien.x);
+    max_x = std::max(max_x, alien.x);
+    max_y = std::max(max_y, static_cast<int64_t>(f.origin_y) + alien.y);
+    ++alive;
+  }
+  state.aliens_alive = alive;
+  if (alive == 0) {
+    f.march_dir = kCleared;
+    return;
+  }
+  f.left_col = round_half_even(min_x / static_cast<double>(kColumnPitch) + 1);
+  f.right_col = round_half_even(max_x / static_cast<double>(kColumnPitch) + 1);
+  // Only live aliens decide whether the formation has reached the ship.
+  if (state.ship && max_y + kRowPitch > state.ship->y) f.march_dir = kInvaded;
+}
+
+void draw_formation(GameState& state) {
+  if (!state.formation) return;
+  const Formation& f = *state.formation;
+  const int32_t count = f.count();
+  for (int32_t k = 1; k <= count; ++k) {
+    const Alien& alien = f.cells[k];
+    if (alien.hp <= 0) continue;
+    draw_sprite(state, alien.sprite, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
+                to_pixel(static_cast<int64_t>(f.origin_y) + alien.y));
+  }
+}
+
+void flip_formation_clocks(GameState& state) {
+  if (!state.formation) return;
+  Formation& f = *state.formation;
+  f.step_time = static_cast<float>(read_clock() - f.step_time);
+  const int32_t count = f.count();
+  for (int32_t k = 1; k <= count; ++k) {
+    f.cells[k].fire_time = static_cast<float>(read_clock() - f.cells[k].fire_time);
+  }
+}
+
+void free_formation(GameState& state) {
+  state.formation.reset();
+}

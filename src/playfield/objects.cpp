@@ -1,0 +1,79 @@
+// Field objects: one pool of at most 100 slots for barriers, the saucer and the pickups; each
+// object steps on its own clock and is retired once it leaves the screen sideways.
+#include "playfield/objects.h"
+
+#include "assets/data_file.h"
+#include "assets/sprites.h"
+#include "platform/platform.h"
+#include "playfield/units.h"
+#include "shell/game_state.h"
+
+void create_objects(GameState& state) {
+  state.objects = std::make_unique<ObjectPool>();
+}
+
+void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t kind,
+                  int32_t value, int32_t sprite) {
+  if (!state.objects) return;
+  ObjectPool& pool = *state.objects;
+  int32_t slot = 1;
+  while (slot <= pool.count() && pool.slots[slot].kind != kFree) ++slot;
+  if (slot > pool.count()) {
+    // A full pool gives up its last object to the new one.
+    if (pool.count() < kMaxObjects) pool.slots.emplace_back();
+    slot = pool.count();
+  }
+  FieldObject& o = pool.slots[slot];
+  o.x = to_tenths(x);
+  o.y = to_tenths(y);
+  o.vx = to_tenths(vx);
+  o.vy = to_tenths(vy);
+  o.kind = kind;
+  o.value = value;
+  o.step_time = static_cast<float>(read_clock());
+  o.sprite = sprite;
+}
+
+void update_objects(GameState& state) {
+  if (!state.objects) return;
+  ObjectPool& pool = *state.objects;
+  const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    FieldObject& o = pool.slots[i];
+    if (o.kind == kFree) continue;
+    const float elapsed = static_cast<float>(read_clock() - o.step_time);
+    if (!(elapsed >= 0.05f)) continue;
+    o.x = round_half_even(o.x + static_cast<double>(o.vx) * elapsed);
+    o.y = round_half_even(o.y + static_cast<double>(o.vy) * elapsed);
+    // Only the sides retire an object; a missed pickup falls on below the screen.
+    if (o.x > screen_right) o.kind = kFree;
+    if (static_cast<int64_t>(o.x) + static_cast<int64_t>(sprite_width(state, o.sprite)) * 10 < 0) {
+      o.kind = kFree;
+    }
+    o.step_time = static_cast<float>(read_clock());
+  }
+}
+
+void draw_objects(GameState& state) {
+  if (!state.objects) return;
+  const ObjectPool& pool = *state.objects;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    const FieldObject& o = pool.slots[i];
+    if (o.kind != kFree) draw_sprite(state, o.sprite, to_pixel(o.x), to_pixel(o.y));
+  }
+}
+
+void flip_object_clocks(GameState& state) {
+  if (!state.objects) return;
+  ObjectPool& pool = *state.objects;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    pool.slots[i].step_time = static_cast<float>(read_clock() - pool.slots[i].step_time);
+  }
+}
+
+void free_objects(GameState& state) {
+  state.objects.reset();
+}

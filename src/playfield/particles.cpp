@@ -1,0 +1,98 @@
+// The debris pool: bursts fill dead slots lowest first before the pool grows, and each step
+// moves every live particle and drops the dead ones by moving the last particle into their slot.
+#include "playfield/particles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assets/data_file.h"
+#include "assets/sprites.h"
+#include "platform/platform.h"
+#include "playfield/units.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// Three draws in a fixed order, so that a seed always gives the same burst.
+void fill_particle(Particle& p, int32_t x, int32_t y, int32_t sprite) {
+  const double r1 = random_unit();
+  const double r2 = random_unit();
+  const double r3 = random_unit();
+  p.x = to_tenths(x);
+  p.y = to_tenths(y);
+  const int32_t speed = round_half_even(r1 * 150 + 120);
+  const double angle = round_half_even(r2 * 6282) / 1000.0;
+  p.vx = round_half_even(std::cos(angle) * speed);
+  p.vy = round_half_even(std::sin(angle) * speed);
+  p.life = static_cast<float>(r3 + 0.5);
+  p.sprite = sprite;
+}
+
+}  // namespace
+
+void create_particles(GameState& state) {
+  state.particles = std::make_unique<ParticlePool>();
+}
+
+void spawn_particles(GameState& state, int32_t n, int32_t x, int32_t y, int32_t sprite) {
+  if (!state.particles) return;
+  ParticlePool& pool = *state.particles;
+  // A burst restarts the gate of the whole pool.
+  pool.step_time = static_cast<float>(read_clock());
+  int32_t left = std::clamp(n, 0, kMaxParticles);
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count && left > 0; ++i) {
+    if (pool.slots[i].life <= 0) {
+      fill_particle(pool.slots[i], x, y, sprite);
+      --left;
+    }
+  }
+  if (left == 0) return;
+  // At the cap the growth is cut short and the burst takes over the highest slots instead.
+  const int32_t grown = std::min(count + left, kMaxParticles);
+  pool.slots.resize(static_cast<size_t>(grown) + 1);
+  for (int32_t i = grown - left + 1; i <= grown; ++i) fill_particle(pool.slots[i], x, y, sprite);
+}
+
+void update_particles(GameState& state) {
+  if (!state.particles) return;
+  ParticlePool& pool = *state.particles;
+  const float dt = static_cast<float>(read_clock() - pool.step_time);
+  if (dt < 0.05f) return;
+  int32_t i = 1;
+  while (i <= pool.count()) {
+    Particle& p = pool.slots[i];
+    if (p.life > 0) {
+      p.x = round_half_even(p.x + static_cast<double>(p.vx) * dt);
+      p.y = round_half_even(p.y + static_cast<double>(p.vy) * dt);
+      p.life = p.life - dt;
+      ++i;
+    } else {
+      // The last particle takes the dead one's place and is looked at in this same pass.
+      pool.slots[i] = pool.slots.back();
+      pool.slots.pop_back();
+    }
+  }
+  pool.step_time = static_cast<float>(read_clock());
+}
+
+void draw_particles(GameState& state) {
+  if (!state.particles) return;
+  const ParticlePool& pool = *state.particles;
+  const int32_t count = pool.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    const Particle& p = pool.slots[i];
+    // The product of two floats is exact in double precision.
+    const int32_t alpha = round_half_even(static_cast<double>(255.0f) * p.life);
+    if (p.life > 0) draw_sprite_alpha(state, p.sprite, to_pixel(p.x), to_pixel(p.y), alpha);
+  }
+}
+
+void flip_particle_clock(GameState& state) {
+  if (!state.particles) return;
+  state.particles->step_time = static_cast<float>(read_clock() - state.particles->step_time);
+}
+
+void free_particles(GameState& state) {
+  state.particles.reset();
+}

@@ -1,0 +1,71 @@
+// The starfield: stars drift down a strip three screens tall and wrap from its bottom to its
+// top; only the top screen of the strip is ever visible.
+#include "playfield/stars.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assets/data_file.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// The strip's size is fixed, whatever the screen.
+constexpr int32_t kStripWidth = 320;
+constexpr int32_t kStripHeight = 720;
+
+}  // namespace
+
+void create_stars(GameState& state, int32_t n) {
+  auto field = std::make_unique<StarField>();
+  field->slots.resize(static_cast<size_t>(std::max(n, 0)) + 1);
+  field->step_time = static_cast<float>(read_clock());
+  for (size_t i = 1; i < field->slots.size(); ++i) {
+    Star& star = field->slots[i];
+    const double r1 = random_unit();
+    const double r2 = random_unit();
+    const double r3 = random_unit();
+    star.x = static_cast<int32_t>(std::floor(r1 * kStripWidth));
+    star.y = static_cast<int32_t>(std::floor(r2 * kStripHeight));
+    star.speed = static_cast<int32_t>(std::floor(r3 * 40)) + 20;
+    // Faster stars are brighter: a grey of level 4 x speed.
+    const uint32_t level = static_cast<uint32_t>(4 * star.speed);
+    star.colour = (level << 16) | (level << 8) | level;
+  }
+  state.stars = std::move(field);
+}
+
+void update_stars(GameState& state) {
+  if (!state.stars) return;
+  StarField& field = *state.stars;
+  const float dt = static_cast<float>(read_clock() - field.step_time);
+  if (dt < 0.05f) return;
+  const int32_t count = field.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    Star& star = field.slots[i];
+    star.y = round_half_even(star.y + static_cast<double>(star.speed) * dt);
+    // One wrap per step; a star left beyond the strip after a long step comes back later.
+    if (star.y > kStripHeight) star.y -= kStripHeight;
+  }
+  field.step_time = static_cast<float>(read_clock());
+}
+
+void draw_stars(GameState& state) {
+  if (!state.stars) return;
+  const StarField& field = *state.stars;
+  const int32_t count = field.count();
+  for (int32_t i = 1; i <= count; ++i) {
+    const Star& star = field.slots[i];
+    put_pixel(star.x, star.y, star.colour);
+  }
+}
+
+void flip_star_clock(GameState& state) {
+  if (!state.stars) return;
+  state.stars->step_time = static_cast<float>(read_clock() - state.stars->step_time);
+}
+
+void free_stars(GameState& state) {
+  state.stars.reset();
+}

@@ -1,0 +1,9 @@
+# The real game in a real window under Xvfb, driven with xdotool. Not in sanitizer builds: the
+# X libraries' own allocations are not ours to judge.
+find_program(XVFB Xvfb)
+find_program(XDOTOOL xdotool)
+if(XVFB AND XDOTOOL AND NOT ZORBLAX_SANITIZE AND NOT ZORBLAX_FUZZ)
+  add_test(NAME e2e.window COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_test.py
+                                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.window PROPERTIES TIMEOUT 180 RUN_SERIAL ON)
+endif()

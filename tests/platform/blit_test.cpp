@@ -1,0 +1,259 @@
+// The two image draws: what reaches the page (never the transparent colour, always a fourth
+// byte of 0), where it is cut at the page's edges, and that the blend's every vector path
+// gives exactly the numbers of its formula.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/blit_paths.h"
+#include "platform/pages.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kPageWidth = 9;
+constexpr int kPageHeight = 6;
+constexpr uint32_t kPage = 0xEE604020u;  // the page's own fourth byte is not 0 either
+
+std::vector<uint32_t> make_image(uint32_t width, uint32_t height,
+                                 const std::vector<uint32_t>& pixels) {
+  std::vector<uint32_t> image{image_header(width, height)};
+  image.insert(image.end(), pixels.begin(), pixels.end());
+  return image;
+}
+
+std::vector<uint32_t> work_page_copy() {
+  return {work_pixels(), work_pixels() + page_width() * page_height()};
+}
+
+// The blend of one channel written straight from its definition, as the reference.
+uint32_t blend_channel(int page, int image, int alpha) {
+  return static_cast<uint32_t>(page + std::floor((image - page) * (alpha + 1) / 256.0));
+}
+
+uint32_t blend_reference(uint32_t page, uint32_t image, int alpha) {
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    out |= blend_channel((page >> shift) & 0xFF, (image >> shift) & 0xFF, alpha) << shift;
+  }
+  return out;
+}
+
+class BlitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_pages(kPageWidth, kPageHeight, 2);
+    fill_box(0, 0, kPageWidth - 1, kPageHeight - 1, kPage);
+  }
+};
+
+TEST_F(BlitTest, TransparentPixelsNeverReachThePageWhateverTheirFourthByte) {
+  const std::vector<uint32_t> image =
+      make_image(4, 2,
+                 {0x00FF00FFu, 0x01FF00FFu, 0xFFFF00FFu, 0xAB123456u,  //
+                  0x80FF00FEu, 0x7FFF00FFu, 0x00FE00FFu, 0x00000000u});
+  for (int alpha : {255, 127, 1, 300}) {
+    SetUp();
+    blit_blended(image.data(), 1, 1, alpha);
+    const std::vector<uint32_t> page = work_page_copy();
+    for (int i : {0, 1, 2}) EXPECT_EQ(page[1 * kPageWidth + 1 + i], kPage) << alpha;
+    EXPECT_EQ(page[2 * kPageWidth + 2], kPage) << alpha;
+    EXPECT_NE(page[1 * kPageWidth + 4], kPage) << alpha;
+    EXPECT_NE(page[2 * kPageWidth + 1], kPage) << alpha;
+  }
+  SetUp();
+  blit_keyed(image.data(), 1, 1);
+  const std::vector<uint32_t> page = work_page_copy();
+  EXPECT_EQ(page[1 * kPageWidth + 1], kPage);
+  EXPECT_EQ(page[1 * kPageWidth + 2], kPage);
+  EXPECT_EQ(page[1 * kPageWidth + 3], kPage);
+  EXPECT_EQ(page[1 * kPageWidth + 4], 0x00123456u);  // fourth byte 0 written
+  EXPECT_EQ(page[2 * kPageWidth + 1], 0x00FF00FEu);  // near the key is not the key
+  EXPECT_EQ(page[2 * kPageWidth + 2], kPage);
+  EXPECT_EQ(page[2 * kPageWidth + 3], 0x00FE00FFu);
+  EXPECT_EQ(page[2 * kPageWidth + 4], 0x00000000u);
+}
+
+TEST_F(BlitTest, BlendGivesTheWorkedExamples) {
+  struct Case {
+    uint32_t page, image;
+    int alpha;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {200, 0, 1, 198},   {200, 0, 127, 100}, {0, 255, 127, 127},
+      {0, 255, 254, 254}, {255, 0, 254, 0},   {10, 10, 77, 10},
+  };
+  for (const Case& c : cases) {
+    for (int shift : {0, 8, 16}) {
+      SetUp();
+      put_pixel(0, 0, 0xFF000000u | c.page << shift);
+      const std::vector<uint32_t> image = make_image(1, 1, {0x5A000000u | c.image << shift});
+      blit_blended(image.data(), 0, 0, c.alpha);
+      EXPECT_EQ(work_pixels()[0], c.expected << shift)
+          << c.page << " " << c.image << " alpha " << c.alpha << " shift " << shift;
+    }
+  }
+}
+
+TEST_F(BlitTest, AlphaZeroAndBelowDrawNothingAndFullOrAboveDrawAsKeyed) {
+  std::vector<uint32_t> pixels(12);
+  for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x9A000000u | (i * 0x151515u);
+  pixels[5] = kTransparent;
+  const std::vector<uint32_t> image = make_image(4, 3, pixels);
+  blit_keyed(image.data(), 2, 1);
+  const std::vector<uint32_t> keyed = work_page_copy();
+  const std::vector<uint32_t> untouched(kPageWidth * kPageHeight, kPage);
+  ASSERT_NE(keyed, untouched);
+  for (int alpha : {255, 256, 300, INT_MAX}) {
+    SetUp();
+    blit_blended(image.data(), 2, 1, alpha);
+    EXPECT_EQ(work_page_copy(), keyed) << alpha;
+  }
+  for (int alpha : {0, -1, -5, INT_MIN}) {
+    SetUp();
+    blit_blended(image.data(), 2, 1, alpha);
+    EXPECT_EQ(work_page_copy(), untouched) << alpha;
+  }
+}
+
+// Clipping is checked against a plain model: each image pixel lands at (x + i, y + j) if that
+// is on the page.
+TEST_F(BlitTest, ClipsOnEverySideAndDrawsNothingWhollyOutside) {
+  constexpr uint32_t kW = 5, kH = 4;
+  std::vector<uint32_t> pixels(kW * kH);
+  for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x33000000u | (0x010203u * (i + 1));
+  pixels[7] = kTransparent;
+  const std::vector<uint32_t> image = make_image(kW, kH, pixels);
+  const std::pair<int, int> positions[] = {
+      {2, 1},   {-2, 1},      {-4, 1},      {7, 1},       {8, 1},       {2, -3},
+      {2, 5},   {-3, -2},     {6, 4},       {-5, 1},      {9, 1},       {2, -4},
+      {2, 6},   {INT_MIN, 0}, {INT_MAX, 0}, {0, INT_MIN}, {0, INT_MAX}, {INT_MAX - 2, INT_MAX - 1},
+      {-1, -1},
+  };
+  for (int alpha : {255, 100}) {
+    for (const auto& [x, y] : positions) {
+      SetUp();
+      std::vector<uint32_t> expected = work_page_copy();
+      for (long long j = 0; j < kH; ++j) {
+        for (long long i = 0; i < kW; ++i) {
+          const long long px = x + i, py = y + j;
+          const uint32_t colour = pixels[j * kW + i];
+          if (px < 0 || py < 0 || px >= kPageWidth || py >= kPageHeight) continue;
+          if ((colour & 0xFFFFFFu) == kTransparent) continue;
+          uint32_t& out = expected[py * kPageWidth + px];
+          out = alpha == 255 ? colour & 0xFFFFFFu : blend_reference(out, colour, alpha);
+        }
+      }
+      blit_blended(image.data(), x, y, alpha);
+      EXPECT_EQ(work_page_copy(), expected) << "at " << x << "," << y << " alpha " << alpha;
+    }
+  }
+}
+
+TEST_F(BlitTest, EmptyImageDrawsNothing) {
+  const uint32_t empty[] = {0u};
+  const uint32_t no_rows[] = {image_header(5, 0)};
+  const uint32_t no_columns[] = {image_header(0, 5)};
+  for (const uint32_t* image : {empty, no_rows, no_columns}) {
+    blit_keyed(image, 1, 1);
+    blit_blended(image, 1, 1, 90);
+  }
+  blit_keyed(nullptr, 0, 0);
+  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPageWidth * kPageHeight, kPage));
+}
+
+TEST(BlendFormula, PlainPixelMixMatchesTheDefinitionForEveryChannelPairAndAlpha) {
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    for (uint32_t page = 0; page < 256; ++page) {
+      for (uint32_t image = 0; image < 256; ++image) {
+        const uint32_t expected =
+            blend_channel(static_cast<int>(page), static_cast<int>(image), alpha);
+        const uint32_t mixed =
+            blend_pixel(page | page << 8 | 0xC7000000u, image << 16 | image << 8 | 0x3A000000u,
+                        static_cast<uint32_t>(alpha));
+        if (mixed != (blend_channel(0, static_cast<int>(image), alpha) << 16 | expected << 8 |
+                      blend_channel(static_cast<int>(page), 0, alpha))) {
+          FAIL() << "page " << page << " image " << image << " alpha " << alpha;
+        }
+      }
+    }
+  }
+}
+
+using BlendedPath = void (*)(const BlitSpan&, int);
+using KeyedPath = void (*)(const BlitSpan&);
+
+struct Paths {
+  const char* name;
+  KeyedPath keyed;
+  BlendedPath blended;
+};
+
+std::vector<Paths> vector_paths() {
+  std::vector<Paths> paths = {{"sse2", blit_keyed_sse2, blit_blended_sse2}};
+  if (cpu_has_avx2()) paths.push_back({"avx2", blit_keyed_avx2, blit_blended_avx2});
+  return paths;
+}
+
+// Every alpha against every page value, with rows of all 256 image values: each channel
+// meets every (page, image) pair, through each vector path and its tails alike.
+TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha) {
+  std::vector<uint32_t> image(256);
+  for (uint32_t i = 0; i < 256; ++i) image[i] = 0xC3000000u | i << 16 | (255 - i) << 8 | (i ^ 0x5A);
+  for (const Paths& path : vector_paths()) {
+    for (int width : {256, 255, 253}) {
+      for (int alpha = 1; alpha < 255; ++alpha) {
+        for (uint32_t value = 0; value < 256; ++value) {
+          const uint32_t page = 0x77000000u | value * 0x010101u;
+          std::vector<uint32_t> plain(256, page);
+          std::vector<uint32_t> fast(256, page);
+          blit_blended_scalar({plain.data(), 0, image.data(), 0, width, 1}, alpha);
+          path.blended({fast.data(), 0, image.data(), 0, width, 1}, alpha);
+          if (fast != plain) FAIL() << path.name << " alpha " << alpha << " page " << value;
+          if (plain[0] != blend_reference(page, image[0], alpha)) FAIL() << "plain path";
+        }
+      }
+    }
+  }
+}
+
+// Random sprites of every width that exercises a vector tail, a quarter of them transparent,
+// with random fourth bytes, drawn onto random pages: every path leaves the same page.
+TEST(BlitPaths, VectorPathsLeaveTheSamePageAsThePlainOne) {
+  std::mt19937 random(20240601);
+  constexpr int kPitch = 80;
+  for (int width = 1; width <= 40; ++width) {
+    for (int height : {1, 3}) {
+      std::vector<uint32_t> sprite(static_cast<size_t>(width) * height);
+      for (uint32_t& pixel : sprite) {
+        pixel = random();
+        if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
+      }
+      std::vector<uint32_t> page(kPitch * 4);
+      for (uint32_t& pixel : page) pixel = random();
+      for (int alpha : {255, 1, 64, 128, 200, 254}) {
+        std::vector<uint32_t> plain = page;
+        const BlitSpan plain_span{plain.data() + 3, kPitch, sprite.data(), width, width, height};
+        if (alpha == 255)
+          blit_keyed_scalar(plain_span);
+        else
+          blit_blended_scalar(plain_span, alpha);
+        for (const Paths& path : vector_paths()) {
+          std::vector<uint32_t> fast = page;
+          const BlitSpan span{fast.data() + 3, kPitch, sprite.data(), width, width, height};
+          if (alpha == 255)
+            path.keyed(span);
+          else
+            path.blended(span, alpha);
+          EXPECT_EQ(fast, plain) << path.name << " width " << width << " alpha " << alpha;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// What every play test needs: a scratch directory holding small data files, a screen on the
+// scripted platform, and a hand-made sprite catalogue whose glyphs encode their character, so
+// that a test can read back the text a frame shows.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assets/sprites.h"
+#include "assets/text.h"
+#include "platform/pages.h"
+#include "platform/platform.h"
+#include "platform/script/script_platform.h"
+#include "shell/game_state.h"
+
+namespace play_test {
+
+inline constexpr int kEscape = 1;
+inline constexpr int kTab = 15;
+inline constexpr int kPause = 25;
+inline constexpr int kSpace = 57;
+// A key the game gives no meaning to, tapped to dismiss banners.
+inline constexpr int kTapKey = 30;
+
+inline constexpr int32_t kAlienSet = 16;
+inline constexpr int32_t kShipBulletSet = 7;
+inline constexpr int32_t kFixtureSets = 36;
+inline constexpr int32_t kGlyphWidth = 6;
+inline constexpr int32_t kGlyphHeight = 7;
+
+// Glyph frames carry their set and frame in their colour; every other set has a colour of its
+// own. Neither kind is grey, so stars never pass for either.
+inline constexpr uint32_t glyph_colour(int32_t set, int32_t frame) {
+  return 0x800000u | (static_cast<uint32_t>(set) << 8) | static_cast<uint32_t>(frame);
+}
+inline constexpr uint32_t set_colour(int32_t set) {
+  return 0x00C000u | static_cast<uint32_t>(set);
+}
+
+// Sets filled with one colour per frame, sized like the game's own in miniature.
+inline void fill_sprite_set(SpriteSet& set, uint32_t width, uint32_t height, int16_t frames,
+                            const std::function<uint32_t(int32_t)>& colour) {
+  const size_t slot = width * height + 1;
+  set.frames.assign(slot * static_cast<size_t>(frames), 0);
+  set.frame_images.clear();
+  for (int32_t f = 0; f < frames; ++f) {
+    uint32_t* image = set.frames.data() + slot * static_cast<size_t>(f);
+    image[0] = image_header(width, height);
+    for (size_t i = 1; i < slot; ++i) image[i] = colour(f);
+    set.frame_images.push_back(image);
+  }
+  set.width = width;
+  set.height = height;
+  set.frame = 0;
+  set.last_frame = static_cast<int16_t>(frames - 1);
+  set.frame_time = static_cast<float>(read_clock());
+}
+
+inline void fill_fixture_sprites(GameState& state) {
+  state.sprites.clear();
+  state.sprites.resize(kFixtureSets + 1);
+  state.sprites[0].last_frame = kFixtureSets;
+  for (int32_t s = 1; s <= kFixtureSets; ++s) {
+    uint32_t w = 4, h = 4;
+    int16_t frames = 2;
+    if (s == kLetterSet || s == kDigitSet) {
+      w = kGlyphWidth;
+      h = kGlyphHeight;
+      frames = s == kLetterSet ? 26 : 11;
+    } else if (s == kShipSet || s == kBarrierSet || s == kHitFlashSet) {
+      w = 16;
+      h = 8;
+    } else if (s == kSaucerSet) {
+      w = 16;
+      h = 6;
+    } else if (s == kAlienSet) {
+      w = 8;
+      h = 8;
+    }
+    const bool glyphs = s == kLetterSet || s == kDigitSet;
+    fill_sprite_set(state.sprites[s], w, h, frames,
+                    [&](int32_t f) { return glyphs ? glyph_colour(s, f) : set_colour(s); });
+  }
+}
+
+// The text shown in n cells from (x, y) on a page, read from the top-left pixel of each cell:
+// letters in capitals, digits and the colon, and a space for a cell without a glyph.
+inline std::string read_text(int page, int x, int y, int n) {
+  std::string text;
+  const uint32_t* pixels = page_pixels(page);
+  for (int i = 0; i < n; ++i) {
+    const int px = x + 8 * i;
+    char c = ' ';
+    if (pixels != nullptr && px >= 0 && px < page_width() && y >= 0 && y < page_height()) {
+      const uint32_t p = pixels[y * page_width() + px] & 0xFFFFFFu;
+      const int32_t frame = static_cast<int32_t>(p & 0xFFu);
+      if (p == glyph_colour(kLetterSet, frame) && frame < 26) c = static_cast<char>('A' + frame);
+      if (p == glyph_colour(kDigitSet, frame) && frame < 11) c = static_cast<char>('0' + frame);
+    }
+    text += c;
+  }
+  return text;
+}
+
+inline std::string visible_text(int x, int y, int n) {
+  return read_text(visible_page(), x, y, n);
+}
+
+inline uint32_t visible_pixel(int x, int y) {
+  return page_pixels(visible_page())[y * page_width() + x] & 0xFFFFFFu;
+}
+
+// A scripted run: events in time order, ending the run at `end` virtual seconds at the latest.
+class Timeline {
+ public:
+  Timeline& at(double time, ScriptEvent::Kind kind, int code = 0, int x = 0, int y = 0) {
+    script_.events.push_back(ScriptEvent{time, kind, code, x, y});
+    return *this;
+  }
+  Timeline& key(double down, double up, int code) {
+    return at(down, ScriptEvent::Kind::kDown, code).at(up, ScriptEvent::Kind::kUp, code);
+  }
+  // A short tap of a key without meaning every quarter second, so every banner is dismissed.
+  Timeline& taps(double from, double until) {
+    for (double t = from; t < until; t += 0.25) key(t + 0.05, t + 0.1, kTapKey);
+    return *this;
+  }
+  Script finish(double end) {
+    at(end, ScriptEvent::Kind::kEnd);
+    Script script = script_;
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    return script;
+  }
+
+ private:
+  Script script_;
+};
+
+// A flip that shows a new frame, as opposed to the banner, the pause and the game over, which
+// show the page they draw on.
+inline bool is_frame_flip() {
+  return work_page() != visible_page();
+}
+
+// The stored clock readings are offset by the script's clock origin.
+inline double script_seconds(float clock_reading) {
+  return static_cast<double>(clock_reading) - ScriptSettings{}.clock_origin;
+}
+
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_dir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zorblax_play_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+    write_file("data/weapon.txt", "2\nGun, 21, 1, 7, 0, 0.25, 200\nLaser, 22, 2, 7, 0, 0.2, 300\n");
+    // Three aliens of the first weapon in a row, for every level.
+    for (int level = 0; level < 5; ++level) {
+      write_file("data/m" + std::to_string(level) + ".txt", "3, 1,\n16,1, 16,1, 16,1\n");
+    }
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    set_flip_hook(nullptr);
+    std::filesystem::current_path(previous_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+
+  // Starts a scripted run on a fresh 320 x 240 screen with the fixture's sprites.
+  void start_run(const Script& script) {
+    reset_script_platform(script);
+    state_.screen_w = 320;
+    state_.screen_h = 240;
+    open_screen(state_.screen_w, state_.screen_h, 32, 2, 0);
+    fill_fixture_sprites(state_);
+  }
+
+  // Runs `action` until it returns (true) or the script runs out (false).
+  bool run_until_return(const std::function<void()>& action) {
+    try {
+      action();
+      return true;
+    } catch (const ScriptEnd&) {
+      return false;
+    }
+  }
+
+  void kill_all_aliens() {
+    if (!state_.formation) return;
+    for (Alien& alien : state_.formation->cells) alien.hp = 0;
+  }
+
+  bool has_live_alien() const {
+    if (!state_.formation) return false;
+    for (int32_t k = 1; k <= state_.formation->count(); ++k) {
+      if (state_.formation->cells[k].hp > 0) return true;
+    }
+    return false;
+  }
+
+  void expect_play_pools_released() const {
+    EXPECT_EQ(state_.particles, nullptr);
+    EXPECT_EQ(state_.bullets, nullptr);
+    EXPECT_EQ(state_.ship, nullptr);
+    EXPECT_EQ(state_.formation, nullptr);
+    EXPECT_EQ(state_.objects, nullptr);
+    EXPECT_EQ(state_.stars, nullptr);
+    // The catalogue and the weapon table outlive the game.
+    EXPECT_EQ(sprite_count(state_), kFixtureSets);
+    EXPECT_FALSE(state_.weapons.empty());
+  }
+
+  GameState state_;
+
+ private:
+  std::filesystem::path previous_dir_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace play_test

@@ -1,0 +1,183 @@
+// The asset compiler's BMP files must read back through the game's own loader pixel for pixel
+// at every depth it writes, and a broken source must be reported by file and line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult run(const std::string& command) {
+  RunResult result;
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+const std::string kCompiler = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-assets";
+
+class AssetCompilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zorblax-assets-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "src");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write_source(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / "src" / (name + ".txt");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  RunResult compile(const std::vector<fs::path>& sources) {
+    std::string command = kCompiler + " --out " + (dir_ / "out").string() + " --art";
+    for (const fs::path& source : sources) command += " " + source.string();
+    return run(command);
+  }
+  // Frame file read with the game's loader into a slot of the expected size.
+  std::vector<uint32_t> load(const std::string& file, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> slot(width * height + 1, 0);
+    EXPECT_TRUE(load_bmp((dir_ / "out" / "art" / file).string(), slot.data(), slot.size())) << file;
+    return slot;
+  }
+
+  fs::path dir_;
+};
+
+// Two frames 5 or 9 pixels wide: widths that leave padding at the end of every row at every
+// depth, and rows that differ, so a flipped or shifted row shows.
+const std::map<char, uint32_t> kLegend = {{'.', 0xFF00FF}, {'a', 0x102030}, {'b', 0xF0E0D0}};
+
+struct TestSet {
+  std::string text;
+  std::vector<std::string> frames[2];
+};
+
+// One-bit sets hold only '.' and one colour, so there 'b' is drawn as 'a'.
+TestSet make_set(int bits, int width) {
+  const std::string pattern[2][3] = {{"ab.ba.abba", "..a.b.a.b.", "bbbbbaaaaa"},
+                                     {"bbbbbbbbbb", "a........a", ".ab.ab.ab."}};
+  TestSet set;
+  set.text = "// test set\nbits " + std::to_string(bits) + "\ncolour a 102030\n";
+  if (bits != 1) set.text += "colour b F0E0D0\n";
+  for (int k = 0; k < 2; ++k) {
+    set.text += "\nframe " + std::to_string(k) + "\n";
+    for (const std::string& full : pattern[k]) {
+      std::string row = full.substr(0, static_cast<size_t>(width));
+      if (bits == 1) std::replace(row.begin(), row.end(), 'b', 'a');
+      set.frames[k].push_back(row);
+      set.text += row + "\n";
+    }
+  }
+  return set;
+}
+
+TEST_F(AssetCompilerTest, EveryDepthReadsBackThroughTheGamesLoader) {
+  for (int bits : {1, 4, 8, 24, 32}) {
+    for (int width : {5, 9}) {
+      SCOPED_TRACE("bits " + std::to_string(bits) + " width " + std::to_string(width));
+      const TestSet set = make_set(bits, width);
+      const std::string name = "set" + std::to_string(bits) + "w" + std::to_string(width);
+      const RunResult result = compile({write_source(name, set.text)});
+      ASSERT_EQ(result.status, 0) << result.output;
+      for (int k = 0; k < 2; ++k) {
+        const std::vector<uint32_t> slot =
+            load(name + std::to_string(k) + ".bmp", static_cast<uint32_t>(width), 3);
+        ASSERT_EQ(image_width(slot.data()), static_cast<uint32_t>(width));
+        ASSERT_EQ(image_height(slot.data()), 3u);
+        for (int y = 0; y < 3; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = slot[1 + static_cast<size_t>(y) * width + x];
+            EXPECT_EQ(pixel & 0xFFFFFFu, kLegend.at(set.frames[k][y][x]))
+                << "frame " << k << " at " << x << "," << y;
+            // The fourth byte of a 32-bit file is passed through by the reader.
+            if (bits == 32) {
+              EXPECT_EQ(pixel >> 24, 0xFFu);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(AssetCompilerTest, FaultsNameTheFileAndLine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown key", "bits 8\ncolour a 112233\nframe\naa\naQ\n", 5,
+       "'Q' is not in the colour legend"},
+      {"ragged row", "bits 24\ncolour a 112233\nframe\naaa\naa\n", 5, "row is 2 pixels wide"},
+      {"frame height", "bits 4\ncolour a 112233\nframe\naa\naa\nframe\naa\n", 6,
+       "frame is 1 rows high"},
+      {"no bits", "colour a 112233\nframe\naa\n", 2, "bits must be given"},
+      {"bad depth", "bits 16\n", 1, "bits must be 1, 4, 8, 24 or 32"},
+      {"too many colours", "bits 1\ncolour a 112233\ncolour b 445566\nframe\nab\n", 3,
+       "too many colours for 1-bit"},
+      {"bad hex", "bits 8\ncolour a 11223\n", 2, "six hex digits"},
+      {"transparent redefined", "bits 8\ncolour . 000000\n", 2, "cannot be redefined"},
+      {"no frames", "bits 8\ncolour a 112233\n", 2, "no frames"},
+      {"row before frame", "bits 8\ncolour a 112233\naa\n", 3, "outside a frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path good = write_source("good", "bits 8\ncolour a 112233\nframe\na.\n");
+    const fs::path bad = write_source("bad", c.text);
+    const RunResult result = compile({good, bad});
+    EXPECT_EQ(result.status, 1);
+    const std::string place = bad.string() + ":" + std::to_string(c.line) + ": ";
+    EXPECT_NE(result.output.find(place), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    // The good source is still compiled, so one broken set does not hide the others.
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "art" / "good0.bmp"));
+  }
+}
+
+TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
+  const fs::path set = write_source("blob", "bits 8\ncolour a 112233\nframe\na\nframe\na\n");
+  ASSERT_EQ(compile({set}).status, 0);
+  ASSERT_TRUE(fs::exists(dir_ / "out" / "art" / "blob1.bmp"));
+  write_source("blob", "bits 8\ncolour a 112233\nframe\na\n");
+  ASSERT_EQ(compile({set}).status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "art" / "blob0.bmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "art" / "blob1.bmp"));
+
+  const fs::path data = dir_ / "src" / "weapon.txt";
+  std::ofstream(data, std::ios::binary) << "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n";
+  const RunResult result =
+      run(kCompiler + " --out " + (dir_ / "out").string() + " --data " + data.string());
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::ifstream copied(dir_ / "out" / "data" / "weapon.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(copied)), {});
+  EXPECT_EQ(bytes, "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The content check must pass the shipped content and find every break of the limits the game
+// trusts, each on its own line with the file and the place in it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult run(const std::string& command) {
+  RunResult result;
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
+const fs::path kShipped = fs::path(ZORBLAX_BINARY_DIR) / "content";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void replace_once(const fs::path& path, const std::string& from, const std::string& to) {
+  std::string text = read_file(path);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << path;
+  text.replace(at, from.size(), to);
+  write_file(path, text);
+}
+
+TEST(ContentCheck, ShippedContentIsClean) {
+  const RunResult result = run(kTool + " check " + kShipped.string());
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output.rfind("content ok: ", 0), 0u) << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1);
+}
+
+// The shipped art and sprite list with a small weapon table and level files of the test's own,
+// so each case breaks one thing in a tree that is otherwise clean.
+class BrokenContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // ctest runs the cases side by side, each in its own process: each gets its own tree.
+    dir_ = fs::temp_directory_path() /
+           ("zorblax-check-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    fs::copy(kShipped / "art", dir_ / "art", fs::copy_options::recursive);
+    fs::copy_file(kShipped / "data" / "sprites.txt", dir_ / "data" / "sprites.txt");
+    // Two weapons: pickup sets 26 and 27, bullet sets 7 and 20.
+    write_file(dir_ / "data" / "weapon.txt",
+               "2\nGun, 26, 1, 7, 0, 0.4, 160\nBetter, 27, 2, 20, 0, 0.3, 200\n");
+    for (int level = 0; level < 5; ++level) {
+      write_file(
+          dir_ / "data" / ("m" + std::to_string(level) + ".txt"),
+          "// columns and rows then a sprite and a weapon per cell\n3\n2\n1,1, 2,2, 0,0\n0,0, 1,1, "
+          "1,2\n");
+    }
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunResult check() { return run(kTool + " check " + dir_.string()); }
+
+  fs::path dir_;
+};
+
+TEST_F(BrokenContent, FixtureIsClean) {
+  const RunResult result = check();
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> bend;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"too few sets",
+       [](const fs::path& d) { replace_once(d / "data" / "sprites.txt", "\n36\n", "\n35\n"); },
+       "data/sprites.txt: token 1: only 35 sets"},
+      {"negative set count",
+       [](const fs::path& d) { replace_once(d / "data" / "sprites.txt", "\n36\n", "\n-2\n"); },
+       "data/sprites.txt: token 1: set count -2 is outside 0 to 32767"},
+      {"letters short",
+       [](const fs::path& d) {
+         replace_once(d / "data" / "sprites.txt", "letters, 26", "letters, 25");
+       },
+       "set 9 (letters) has 25 frames; the font needs 26"},
+      {"digits short",
+       [](const fs::path& d) {
+         replace_once(d / "data" / "sprites.txt", "digits, 11", "digits, 10");
+       },
+       "set 10 (digits) has 10 frames; the font needs 11"},
+      {"frame count out of range",
+       [](const fs::path& d) { replace_once(d / "data" / "sprites.txt", "spark, 1", "spark, 0"); },
+       "data/sprites.txt: token 7: set 3 (spark): frame count 0 is outside 1 to 256"},
+      {"missing frame", [](const fs::path& d) { fs::remove(d / "art" / "saucer2.bmp"); },
+       "set 12 (saucer) frame 2: frame file art/saucer2.bmp is missing"},
+      {"missing frame 0", [](const fs::path& d) { fs::remove(d / "art" / "barrier0.bmp"); },
+       "set 4 (barrier): frame file art/barrier0.bmp is missing"},
+      {"unreadable frame",
+       [](const fs::path& d) { write_file(d / "art" / "ship1.bmp", "not a picture at all"); },
+       "set 6 (ship) frame 1: frame file art/ship1.bmp is unreadable"},
+      {"frame larger than frame 0",
+       [](const fs::path& d) {
+         fs::copy_file(d / "art" / "barrier0.bmp", d / "art" / "ship1.bmp",
+                       fs::copy_options::overwrite_existing);
+       },
+       "art/ship1.bmp is 24 x 12 pixels, larger than frame 0 (16 x 10)"},
+      {"missing pickup set",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "Gun, 26", "Gun, 99"); },
+       "data/weapon.txt: token 3: weapon 1 (Gun): pickup sprite set 99 does not exist"},
+      {"missing bullet set",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "2, 20,", "2, 0,"); },
+       "data/weapon.txt: token 12: weapon 2 (Better): bullet sprite set 0 does not exist"},
+      {"negative weapon count",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "2\n", "-1\n"); },
+       "data/weapon.txt: token 1: weapon count -1 is negative"},
+      {"weapon beyond the table",
+       [](const fs::path& d) { replace_once(d / "data" / "m1.txt", "0,0, 1,1,", "0,0, 1,3,"); },
+       "data/m1.txt: row 2, column 2 (token 12): weapon 3 is outside 0 to 2"},
+      {"negative weapon",
+       [](const fs::path& d) { replace_once(d / "data" / "m0.txt", "1,1, 2,2", "1,-1, 2,2"); },
+       "data/m0.txt: row 1, column 1 (token 4): weapon -1 is outside 0 to 2"},
+      {"missing alien set",
+       [](const fs::path& d) { replace_once(d / "data" / "m4.txt", "1,2\n", "37,2\n"); },
+       "data/m4.txt: row 2, column 3 (token 13): sprite set 37 does not exist"},
+      {"alien damage",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "27, 2,", "27, 4,"); },
+       "data/weapon.txt: token 11: weapon 2 arms aliens (first at data/m0.txt row 1, column 2"},
+      {"negative columns",
+       [](const fs::path& d) { replace_once(d / "data" / "m3.txt", "\n3\n", "\n-3\n"); },
+       "data/m3.txt: token 1: column count -3 is negative"},
+      {"negative rows",
+       [](const fs::path& d) { replace_once(d / "data" / "m2.txt", "\n2\n", "\n-2\n"); },
+       "data/m2.txt: token 2: row count -2 is negative"},
+      {"missing level", [](const fs::path& d) { fs::remove(d / "data" / "m3.txt"); },
+       "data/m3.txt: missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.bend(dir_);
+    const RunResult result = check();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(BrokenContent, EveryFaultGetsItsOwnLine) {
+  replace_once(dir_ / "data" / "weapon.txt", "Gun, 26", "Gun, 99");
+  replace_once(dir_ / "data" / "m0.txt", "1,1, 2,2", "40,1, 2,9");
+  const RunResult result = check();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("pickup sprite set 99"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("row 1, column 1 (token 3): sprite set 40"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("row 1, column 2 (token 6): weapon 9"), std::string::npos)
+      << result.output;
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The replay is how scenario checks see the game: its trace must carry exactly the agreed keys,
+// null for pools that do not exist, and the run must end with the program's own status.
+#include <png.h>
+#include <sys/wait.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/pages.h"
+#include "platform/platform.h"
+#include "platform/script/script_platform.h"
+#include "shell/game_state.h"
+#include "zorblax_tool/replay_run.h"
+
+namespace {
+
+const std::vector<std::string> kTraceKeys = {
+    "t",       "level",        "page",         "lives",     "shield",   "weapon",
+    "ship_x",  "ship_y",       "aliens_alive", "march_dir", "origin_x", "origin_y",
+    "bullets", "live_bullets", "particles",    "objects",   "fps",      "fullscreen"};
+
+// One trace line: its keys in the order written, and each value (nullopt for null).
+struct TraceRow {
+  std::vector<std::string> keys;
+  std::map<std::string, std::optional<double>> values;
+  std::optional<double> operator[](const std::string& key) const { return values.at(key); }
+};
+
+// The trace holds flat objects of numbers and nulls only, which is all this reader takes.
+TraceRow parse_trace_line(const std::string& line) {
+  TraceRow row;
+  EXPECT_TRUE(line.size() >= 2 && line.front() == '{' && line.back() == '}') << line;
+  size_t at = 1;
+  while (at < line.size() - 1) {
+    const size_t key_end = line.find("\":", at + 1);
+    EXPECT_EQ(line[at], '"') << line;
+    if (key_end == std::string::npos || line[at] != '"') break;
+    const std::string key = line.substr(at + 1, key_end - at - 1);
+    size_t value_end = line.find(',', key_end);
+    if (value_end == std::string::npos) value_end = line.size() - 1;
+    const std::string value = line.substr(key_end + 2, value_end - key_end - 2);
+    row.keys.push_back(key);
+    if (value == "null") {
+      row.values[key] = std::nullopt;
+    } else {
+      char* end = nullptr;
+      row.values[key] = std::strtod(value.c_str(), &end);
+      EXPECT_EQ(*end, '\0') << "not a number: " << value;
+    }
+    at = value_end + 1;
+  }
+  return row;
+}
+
+std::vector<TraceRow> read_trace(const std::string& path) {
+  std::vector<TraceRow> rows;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    rows.push_back(parse_trace_line(line));
+    EXPECT_EQ(rows.back().keys, kTraceKeys) << line;
+  }
+  return rows;
+}
+
+bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  const bool rgb8 =
+      png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
+  rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  for (int y = 0; y < height; ++y) {
+    png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return rgb8;
+}
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("zorblax_replay_test_" + name)).string();
+}
+
+Script parse(const std::string& text) {
+  Script script;
+  std::string error;
+  EXPECT_TRUE(parse_script(text, script, error)) << error;
+  return script;
+}
+
+// A stand-in program: one flip with no pools, one with every traced pool filled in, then flips
+// until Escape, and an exit with a status of its own.
+void little_program(GameState& state) {
+  open_screen(320, 240, 32, 2, 0);
+  state.level = 0;
+  set_pages(1, 0);
+
+  state.level = 2;
+  state.page = 1;
+  state.aliens_alive = 42;
+  state.fps = 77;
+  state.fullscreen = 1;
+  state.ship = std::make_unique<Ship>();
+  state.ship->lives = 4;
+  state.ship->shield = -1;
+  state.ship->weapon = 3;
+  state.ship->x = 1525;
+  state.ship->y = 2280;
+  state.formation = std::make_unique<Formation>();
+  state.formation->march_dir = -1;
+  state.formation->origin_x = -35;
+  state.formation->origin_y = 410;
+  state.bullets = std::make_unique<BulletPool>();
+  state.bullets->slots.resize(4);  // three slots, two of them live
+  state.bullets->slots[1].damage = 2;
+  state.bullets->slots[2].damage = 0;
+  state.bullets->slots[3].damage = 1;
+  state.particles = std::make_unique<ParticlePool>();
+  state.particles->slots.resize(6);
+  state.objects = std::make_unique<ObjectPool>();
+  state.objects->slots.resize(3);
+  fill_box(0, 0, 319, 239, 0xC01020);  // on work page 1, about to be shown
+  set_pages(0, 1);
+
+  while (key_held(1) == 0) set_pages(0, 1);
+  exit_program(7);
+}
+
+TEST(ReplayInProcess, TraceKeysValuesNullsShotAndExitStatus) {
+  const std::string trace = temp_path("little.jsonl");
+  const std::string shot = temp_path("little.png");
+  ReplayOptions options;
+  options.trace_path = trace;
+  options.shots.push_back({0.015, shot});
+  const ReplayResult result =
+      replay_program(parse("frame-time 0.01\n0.1 down 1\n"), options, little_program);
+  EXPECT_EQ(result.status, 7);
+  EXPECT_FALSE(result.script_ended);
+  EXPECT_TRUE(result.problems.empty());
+
+  const std::vector<TraceRow> rows = read_trace(trace);
+  ASSERT_GE(rows.size(), 10u);
+  const TraceRow& empty = rows[0];
+  EXPECT_NEAR(*empty["t"], 0.010001, 1e-9);
+  EXPECT_EQ(*empty["level"], 0);
+  for (const char* key : {"lives", "shield", "weapon", "ship_x", "ship_y", "march_dir", "origin_x",
+                          "origin_y", "bullets", "live_bullets", "particles", "objects"}) {
+    EXPECT_FALSE(empty[key].has_value()) << key;
+  }
+  EXPECT_EQ(*empty["aliens_alive"], 0);
+  EXPECT_EQ(*empty["fps"], 0);
+
+  const std::map<std::string, double> full = {
+      {"level", 2},        {"page", 1},       {"lives", 4},      {"shield", -1},
+      {"weapon", 3},       {"ship_x", 1525},  {"ship_y", 2280},  {"aliens_alive", 42},
+      {"march_dir", -1},   {"origin_x", -35}, {"origin_y", 410}, {"bullets", 3},
+      {"live_bullets", 2}, {"particles", 5},  {"objects", 2},    {"fps", 77},
+      {"fullscreen", 1}};
+  for (const auto& [key, value] : full) {
+    ASSERT_TRUE(rows[1][key].has_value()) << key;
+    EXPECT_EQ(*rows[1][key], value) << key;
+  }
+  // Flips continue until Escape at 0.1 s; the last traced flip is the one that saw it coming.
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_GT(*rows[i]["t"], *rows[i - 1]["t"]);
+  EXPECT_LT(*rows.back()["t"], 0.11);
+
+  // The shot is the first flip at or after 0.015 s: the red page just made visible.
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(read_png(shot, width, height, rgb));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(rgb[0], 0xC0);
+  EXPECT_EQ(rgb[1], 0x10);
+  EXPECT_EQ(rgb[2], 0x20);
+  std::filesystem::remove(trace);
+  std::filesystem::remove(shot);
+}
+
+// A banner that waits for a key shows one picture for as long as the wait lasts and flips no
+// page; a shot due during the wait is taken of that picture when the script ends the run.
+void waiting_program(GameState&) {
+  open_screen(320, 240, 32, 2, 0);
+  set_pages(0, 0);
+  fill_box(10, 10, 20, 20, 0xFFFFFF);
+  for (;;) key_held(57);
+}
+
+TEST(ReplayInProcess, ScriptEndStopsTheRunAndShotsDueDuringAWaitAreKept) {
+  const std::string early = temp_path("wait-early.png");
+  const std::string late = temp_path("wait-late.png");
+  ReplayOptions options;
+  options.shots = {{0.5, early}, {9, late}};
+  const ReplayResult result = replay_program(parse("1 end\n"), options, waiting_program);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.script_ended);
+  // The shot after the end was never taken, and the run says so.
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_NE(result.problems[0].find(late), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(late));
+
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(read_png(early, width, height, rgb));
+  const size_t inside = (15 * 320 + 15) * 3;
+  EXPECT_EQ(rgb[inside], 0xFF);
+  EXPECT_EQ(rgb[0], 0);
+  std::filesystem::remove(early);
+}
+
+TEST(ReplayInProcess, ShotOptionsAndAnUnwritableTrace) {
+  ReplayShot shot;
+  EXPECT_TRUE(parse_shot("2.5:banner.png", shot));
+  EXPECT_DOUBLE_EQ(shot.time, 2.5);
+  EXPECT_EQ(shot.path, "banner.png");
+  EXPECT_TRUE(parse_shot("1:c:/x.png", shot));  // the time ends at the first colon
+  EXPECT_EQ(shot.path, "c:/x.png");
+  for (const char* bad : {"banner.png", ":a.png", "1:", "x:a.png", "-1:a.png", "1s:a.png"}) {
+    EXPECT_FALSE(parse_shot(bad, shot)) << bad;
+  }
+
+  ReplayOptions options;
+  options.trace_path = "/nonexistent-dir/trace.jsonl";
+  const ReplayResult result = replay_program(parse("1 end\n"), options, waiting_program);
+  EXPECT_NE(result.status, 0);
+  EXPECT_FALSE(result.problems.empty());
+}
+
+// ---- The real tool running the real game ------------------------------------------------------
+
+struct ToolRun {
+  int status = -1;
+  std::string trace;
+};
+
+ToolRun run_tool(const std::string& script_name, const std::string& extra = "") {
+  ToolRun run;
+  run.trace = temp_path(script_name + ".jsonl");
+  std::filesystem::remove(run.trace);
+  const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
+  const std::string script =
+      std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/" + script_name;
+  EXPECT_TRUE(std::filesystem::exists(tool)) << "the tool is not built: " << tool;
+  const std::string command =
+      "'" + tool + "' replay '" + script + "' --trace '" + run.trace + "' " + extra;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+TEST(ReplayTool, TitleMenuSwitchesFullscreenAndQuits) {
+  const ToolRun run = run_tool("title_quit.script");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<TraceRow> rows = read_trace(run.trace);
+  ASSERT_FALSE(rows.empty());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TraceRow& row = rows[i];
+    EXPECT_EQ(*row["level"], 0);
+    EXPECT_FALSE(row["ship_x"].has_value());
+    EXPECT_FALSE(row["bullets"].has_value());
+    EXPECT_FALSE(row["march_dir"].has_value());
+    // The page field names the page before this flip turns it over.
+    EXPECT_EQ(*row["page"], static_cast<double>(i % 2)) << i;
+    // The switch is clicked at 0.1 s and acts in the frame that reads the mouse next: from
+    // the flip after that one on, the trace carries the new choice.
+    if (*row["t"] < 0.1) {
+      EXPECT_EQ(*row["fullscreen"], 0) << *row["t"];
+    }
+    if (*row["t"] > 0.105) {
+      EXPECT_EQ(*row["fullscreen"], 1) << *row["t"];
+    }
+  }
+  // Quit at 0.3 s ends the program within a frame, long before the script's end at 5 s.
+  EXPECT_GE(*rows.back()["t"], 0.3);
+  EXPECT_LT(*rows.back()["t"], 0.31);
+  std::filesystem::remove(run.trace);
+}
+
+TEST(ReplayTool, StartsAGameAndMovesTheShip) {
+  const std::string shot = temp_path("start_game.png");
+  std::filesystem::remove(shot);
+  const ToolRun run = run_tool("start_game.script", "--shot 2.5:'" + shot + "'");
+  EXPECT_EQ(run.status, 0);  // stopped by the script's end
+  const std::vector<TraceRow> rows = read_trace(run.trace);
+  ASSERT_FALSE(rows.empty());
+
+  // Title and intro until Escape at 0.5 s, then the banner's set_pages(0, 0) of level 1 before
+  // any pool exists, and play frames from Space at 0.8 s on.
+  const TraceRow* banner = nullptr;
+  const TraceRow* first_play = nullptr;
+  for (const TraceRow& row : rows) {
+    if (*row["level"] == 1 && banner == nullptr) banner = &row;
+    if (row["ship_x"].has_value() && first_play == nullptr) first_play = &row;
+  }
+  ASSERT_NE(banner, nullptr);
+  EXPECT_GE(*(*banner)["t"], 0.6);
+  EXPECT_FALSE((*banner)["ship_x"].has_value());
+  EXPECT_EQ(*(*banner)["page"], 0);
+  ASSERT_NE(first_play, nullptr);
+  EXPECT_GE(*(*first_play)["t"], 0.85);
+  EXPECT_EQ(*(*first_play)["lives"], 5);
+  EXPECT_EQ(*(*first_play)["shield"], 3);
+  EXPECT_EQ(*(*first_play)["weapon"], 1);
+  EXPECT_EQ(*(*first_play)["ship_x"], 1520);
+  EXPECT_GE(*(*first_play)["objects"], 3);  // the three barriers
+  EXPECT_TRUE((*first_play)["march_dir"].has_value());
+
+  double before_right = 0;
+  double after_right = 0;
+  for (const TraceRow& row : rows) {
+    if (!row["ship_x"].has_value()) continue;
+    if (*row["t"] < 1.0) before_right = *row["ship_x"];
+    if (*row["t"] > 1.6 && *row["t"] < 1.7) after_right = *row["ship_x"];
+    EXPECT_LE(*row["live_bullets"], *row["bullets"]);
+  }
+  EXPECT_EQ(before_right, 1520);
+  EXPECT_GT(after_right, before_right);
+
+  // A frame-rate sample has been taken one second into play: at 2 ms a frame and a little
+  // for the calls in between, just under 500.
+  const TraceRow& last = rows.back();
+  EXPECT_GT(*last["fps"], 300);
+  EXPECT_LE(*last["fps"], 500);
+  // The end at 3 s stops the run within one frame.
+  EXPECT_GE(*last["t"], 3.0);
+  EXPECT_LT(*last["t"], 3.01);
+
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  EXPECT_TRUE(read_png(shot, width, height, rgb));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  std::filesystem::remove(shot);
+  std::filesystem::remove(run.trace);
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The random seed comes from the virtual clock, so the whole game, aliens' fire included, plays
+// out alike every time the same script is replayed.
+TEST(ReplayTool, SameScriptSameTrace) {
+  const ToolRun first = run_tool("start_game.script");
+  const std::string first_trace = read_text(first.trace);
+  const ToolRun second = run_tool("start_game.script");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_FALSE(first_trace.empty());
+  EXPECT_TRUE(first_trace == read_text(second.trace));
+  std::filesystem::remove(second.trace);
+}
+
+TEST(ReplayTool, RefusesAMalformedScriptWithItsLine) {
+  const std::string script = temp_path("bad.script");
+  std::ofstream(script) << "0.1 down 1\n0.2 jump\n";
+  const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
+  const std::string errors = temp_path("bad.err");
+  const int raw =
+      std::system(("'" + tool + "' replay '" + script + "' 2> '" + errors + "'").c_str());
+  EXPECT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  const std::string message = read_text(errors);
+  EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+  EXPECT_NE(message.find("jump"), std::string::npos) << message;
+  std::filesystem::remove(script);
+  std::filesystem::remove(errors);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// zorblax-assets: builds the game's content directory from the text sources under content/:
+// every art source becomes its set's BMP frame files, and the data files are copied as they are.
+//
+//   zorblax-assets --out DIR [--art SOURCE.txt...] [--data FILE...]
+//
+// The set named NAME in the sprite list comes from art source NAME.txt; frame k is written to
+// DIR/art/NAMEk.bmp. Faults are reported as "FILE:LINE: message" and make the exit status 1.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "art_source.h"
+#include "bmp_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  fs::path out;
+  std::vector<fs::path> art;
+  std::vector<fs::path> data;
+};
+
+bool parse_options(int argc, char** argv, Options& options) {
+  std::vector<fs::path>* list = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      options.out = argv[++i];
+      list = nullptr;
+    } else if (arg == "--art") {
+      list = &options.art;
+    } else if (arg == "--data") {
+      list = &options.data;
+    } else if (list != nullptr) {
+      list->emplace_back(arg);
+    } else {
+      return false;
+    }
+  }
+  return !options.out.empty();
+}
+
+bool read_text(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// Compiles one source; the names of the files written are added to `written`.
+bool compile_art(const fs::path& source, const fs::path& art_dir, std::set<fs::path>& written) {
+  std::string text;
+  if (!read_text(source, text)) {
+    std::fprintf(stderr, "%s:0: cannot read the file\n", source.string().c_str());
+    return false;
+  }
+  ArtSource art;
+  std::string error;
+  if (!parse_art_source(source.string(), text, art, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  const std::string name = source.stem().string();
+  for (size_t k = 0; k < art.frames.size(); ++k) {
+    const fs::path target = art_dir / (name + std::to_string(k) + ".bmp");
+    if (!write_bytes(target, encode_bmp(art, k))) {
+      std::fprintf(stderr, "%s:%d: cannot write %s\n", source.string().c_str(), art.frames[k].line,
+                   target.string().c_str());
+      return false;
+    }
+    written.insert(target.filename());
+  }
+  return true;
+}
+
+// A renamed or shortened set must not leave its old frames behind for the game to load.
+void remove_stale_frames(const fs::path& art_dir, const std::set<fs::path>& written) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(art_dir, error)) {
+    const fs::path name = entry.path().filename();
+    if (entry.path().extension() == ".bmp" && written.count(name) == 0) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse_options(argc, argv, options)) {
+    std::fputs("usage: zorblax-assets --out DIR [--art SOURCE.txt...] [--data FILE...]\n", stderr);
+    return 2;
+  }
+  const fs::path art_dir = options.out / "art";
+  const fs::path data_dir = options.out / "data";
+  std::error_code error;
+  fs::create_directories(art_dir, error);
+  fs::create_directories(data_dir, error);
+
+  bool ok = true;
+  std::set<fs::path> written;
+  for (const fs::path& source : options.art) ok = compile_art(source, art_dir, written) && ok;
+  if (ok) remove_stale_frames(art_dir, written);
+
+  for (const fs::path& file : options.data) {
+    fs::copy_file(file, data_dir / file.filename(), fs::copy_options::overwrite_existing, error);
+    if (error) {
+      std::fprintf(stderr, "%s:0: cannot copy: %s\n", file.string().c_str(),
+                   error.message().c_str());
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
