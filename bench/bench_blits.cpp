@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,27 +215,41 @@ BENCHMARK(clear_ours);
 BENCHMARK(clear_memset);
 BENCHMARK(clear_sdl_fill_rect);
 
-// Keeps every run's time so the ratios can be printed once all have run.
+// Keeps every run's time so the ratios can be printed once all have run. With repetitions
+// (which can be interleaved at random) each benchmark's median is taken. The time is the
+// thread's CPU time: on a machine shared with other work it leaves out the time the thread
+// spent descheduled, which real time would add to whichever benchmark was unlucky.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        samples[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+
+  std::optional<double> median(const std::string& name) const {
+    const auto found = samples.find(name);
+    if (found == samples.end() || found->second.empty()) return std::nullopt;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples;
 };
 
 void print_ratio(const RatioReporter& r, const std::string& theirs, const std::string& ours,
                  const std::string& label, double goal) {
-  const auto a = r.times.find(theirs);
-  const auto b = r.times.find(ours);
-  if (a == r.times.end() || b == r.times.end()) return;
-  std::printf("  %-34s %8.1f ns vs %8.1f ns  x%5.2f  (goal x%.0f)\n", label.c_str(), b->second,
-              a->second, a->second / b->second, goal);
+  const std::optional<double> a = r.median(theirs);
+  const std::optional<double> b = r.median(ours);
+  if (!a || !b) return;
+  std::printf("  %-34s %8.1f ns vs %8.1f ns  x%5.2f  (goal x%.0f)\n", label.c_str(), *b, *a,
+              *a / *b, goal);
 }
 
 }  // namespace
@@ -246,6 +262,8 @@ int main(int argc, char** argv) {
   for (const char* size : {"w:2/h:2", "w:8/h:8", "w:16/h:8", "w:24/h:16"}) {
     const std::string s = size;
     print_ratio(reporter, "keyed_sdl_rle/" + s, "keyed_ours/" + s, "keyed vs SDL RLE " + s, 2);
+    print_ratio(reporter, "keyed_sdl_rle/" + s, "keyed_scalar/" + s, "plain keyed vs SDL RLE " + s,
+                1);
     print_ratio(reporter, "blended_sdl_xrgb/" + s, "blended_ours/" + s, "blended vs SDL XRGB " + s,
                 3);
     print_ratio(reporter, "blended_sdl_argb/" + s, "blended_ours/" + s, "blended vs SDL ARGB " + s,

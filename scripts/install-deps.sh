@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3 python3-xlib x11-utils
+  xvfb xauth xdotool imagemagick python3 python3-xlib x11-utils matchbox-window-manager
   appstream desktop-file-utils clang-format
 )
 

@@ -51,22 +51,96 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
 
 // As the SSE2 rows: the last eight are computed first from the untouched page and stored
 // last, covering any width of 8 or more without a tail loop.
-ZORBLAX_AVX2 void keyed_row_avx2(uint32_t* dst, const uint32_t* src, int count,
-                                 const Avx2Constants& k) {
+ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_row_avx2(uint32_t* dst, const uint32_t* src,
+                                                               int count, const Avx2Constants& k) {
   const int last = count - 8;
   const __m256i tail = keyed8(load8(dst + last), load8(src + last), k);
   for (int i = 0; i < last; i += 8) store8(dst + i, keyed8(load8(dst + i), load8(src + i), k));
   store8(dst + last, tail);
 }
 
-ZORBLAX_AVX2 void blended_row_avx2(uint32_t* dst, const uint32_t* src, int count,
-                                   const Avx2Constants& k, const Avx2Weights& w) {
+ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_row_avx2(uint32_t* dst, const uint32_t* src,
+                                                                 int count, const Avx2Constants& k,
+                                                                 const Avx2Weights& w) {
   const int last = count - 8;
   const __m256i tail = blended8(load8(dst + last), load8(src + last), k, w);
   for (int i = 0; i < last; i += 8) {
     store8(dst + i, blended8(load8(dst + i), load8(src + i), k, w));
   }
   store8(dst + last, tail);
+}
+
+// Four pixels of a blend with every channel widened into one 256-bit register, for the
+// two-pixel sprites that are drawn most. Here the blend is taken as written, page plus the
+// rounded-down share of the difference: with the difference doubled and the weight
+// (alpha + 1) * 128, the high half of their signed product is exactly
+// floor(difference * (alpha + 1) / 256), so one weight and no shift are needed.
+ZORBLAX_AVX2 [[gnu::always_inline]] inline __m128i blended4_wide(__m128i page, __m128i image,
+                                                                 __m256i weight) {
+  const __m256i page16 = _mm256_cvtepu8_epi16(page);
+  const __m256i difference = _mm256_sub_epi16(_mm256_cvtepu8_epi16(image), page16);
+  const __m256i mixed16 = _mm256_add_epi16(
+      page16, _mm256_mulhi_epi16(_mm256_add_epi16(difference, difference), weight));
+  const __m128i colour_mask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i mixed = _mm_and_si128(
+      _mm_packus_epi16(_mm256_castsi256_si128(mixed16), _mm256_extracti128_si256(mixed16, 1)),
+      colour_mask);
+  const __m128i transparent =
+      _mm_cmpeq_epi32(_mm_and_si128(image, colour_mask), _mm_set1_epi32(0xFF00FF));
+  return _mm_blendv_epi8(mixed, page, transparent);
+}
+
+// Two-pixel rows in pairs, one vector for each two rows.
+ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_pairs_avx2(const BlitSpan& span,
+                                                                   int alpha) {
+  const __m256i w = _mm256_set1_epi16(static_cast<short>((alpha + 1) * 128));
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  int rows = span.height;
+  // Written so that the compiler keeps a plain count rather than working out a trip count
+  // first, which costs a 2 x 2 sprite more than its pixels.
+  while (rows >= 2) {
+    const __m128i page = _mm_unpacklo_epi64(load_narrow<2>(dst), load_narrow<2>(dst + dst_pitch));
+    const __m128i image = _mm_unpacklo_epi64(load_narrow<2>(src), load_narrow<2>(src + src_pitch));
+    const __m128i out = blended4_wide(page, image, w);
+    store_narrow<2>(dst, out);
+    store_narrow<2>(dst + dst_pitch, _mm_unpackhi_epi64(out, out));
+    rows -= 2;
+    if (rows == 0) return;
+    dst += 2 * dst_pitch;
+    src += 2 * src_pitch;
+  }
+  store_narrow<2>(dst, blended4_wide(load_narrow<2>(dst), load_narrow<2>(src), w));
+}
+
+// Under eight pixels wide the rows are SSE2's, chosen once for the whole sprite.
+ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_rect_avx2(const BlitSpan& span) {
+  if (span.width < 8) return keyed_rect_sse2(span);
+  const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  for (int row = 0; row < span.height; ++row) {
+    keyed_row_avx2(dst, src, span.width, k);
+    dst += span.dst_pitch;
+    src += span.src_pitch;
+  }
+}
+
+ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_rect_avx2(const BlitSpan& span, int alpha) {
+  if (span.width == 2) return blended_pairs_avx2(span, alpha);
+  if (span.width < 8) return blended_rect_sse2(span, alpha);
+  const Avx2Weights w = {_mm256_set1_epi16(static_cast<short>(255 - alpha)),
+                         _mm256_set1_epi16(static_cast<short>(alpha + 1))};
+  const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  for (int row = 0; row < span.height; ++row) {
+    blended_row_avx2(dst, src, span.width, k, w);
+    dst += span.dst_pitch;
+    src += span.src_pitch;
+  }
 }
 
 }  // namespace
@@ -77,40 +151,50 @@ bool cpu_has_avx2() {
 }
 
 ZORBLAX_AVX2 void blit_keyed_avx2(const BlitSpan& span) {
-  const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
-  const Sse2Constants k4 = sse2_constants();
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  for (int row = 0; row < span.height; ++row) {
-    if (span.width >= 8) {
-      keyed_row_avx2(dst, src, span.width, k);
-    } else if (span.width >= 4) {
-      keyed_row_sse2(dst, src, span.width, k4);
-    } else {
-      keyed_row(dst, src, span.width);
-    }
-    dst += span.dst_pitch;
-    src += span.src_pitch;
-  }
+  keyed_rect_avx2(span);
 }
 
 ZORBLAX_AVX2 void blit_blended_avx2(const BlitSpan& span, int alpha) {
-  const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
-  const Avx2Weights w = {_mm256_set1_epi16(static_cast<short>(255 - alpha)),
-                         _mm256_set1_epi16(static_cast<short>(alpha + 1))};
-  const Sse2Constants k4 = sse2_constants();
-  const Sse2Weights w4 = sse2_weights(alpha);
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  for (int row = 0; row < span.height; ++row) {
-    if (span.width >= 8) {
-      blended_row_avx2(dst, src, span.width, k, w);
-    } else if (span.width >= 4) {
-      blended_row_sse2(dst, src, span.width, k4, w4);
-    } else {
-      blended_row(dst, src, span.width, static_cast<uint32_t>(alpha));
-    }
-    dst += span.dst_pitch;
-    src += span.src_pitch;
+  blended_rect_avx2(span, alpha);
+}
+
+// Sprites reaching past an edge of the page are cut out of line, so that nothing of the
+// common draw needs to live in memory.
+[[gnu::noinline]] ZORBLAX_AVX2 void keyed_cut_avx2(const uint32_t* image, int x, int y) {
+  BlitSpan span;
+  if (clip_to_page(image, x, y, current_work_page, span)) keyed_rect_avx2(span);
+}
+
+[[gnu::noinline]] ZORBLAX_AVX2 void blended_cut_avx2(const uint32_t* image, int x, int y,
+                                                     int alpha) {
+  BlitSpan span;
+  if (clip_to_page(image, x, y, current_work_page, span)) blended_rect_avx2(span, alpha);
+}
+
+// Compiled for AVX2 as a whole, the SSE2 steps of the narrow sprites included, which then
+// take the three-operand forms and need no register copies.
+ZORBLAX_AVX2 void draw_keyed_avx2(const uint32_t* image, int x, int y) {
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return keyed_cut_avx2(image, x, y);
+    case Cover::whole:
+      return keyed_rect_avx2(span);
+  }
+}
+
+ZORBLAX_AVX2 void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 255) return draw_keyed_avx2(image, x, y);
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return blended_cut_avx2(image, x, y, alpha);
+    case Cover::whole:
+      return blended_rect_avx2(span, alpha);
   }
 }

@@ -3,7 +3,11 @@
 // one and the benchmark can time each on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/page_view.h"
+#include "platform/platform.h"
 
 // An already clipped rectangle: `width` x `height` pixels from `src` onto `dst`, each moving
 // on by its own pitch (in pixels) from row to row. Width and height are at least 1.
@@ -29,7 +33,7 @@ inline uint32_t blend_pixel(uint32_t page, uint32_t image, uint32_t alpha) {
   return (red_blue & 0xFF00FFu) | (green & 0xFF00u);
 }
 
-// Plain rows, for the narrow sprites and the ends the vector loops leave over.
+// Plain rows, for the reference every vector path is held to and the portable draw.
 inline void keyed_row(uint32_t* dst, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) {
     const uint32_t colour = src[i] & 0xFFFFFFu;
@@ -55,3 +59,39 @@ void blit_blended_sse2(const BlitSpan& span, int alpha);
 void blit_blended_avx2(const BlitSpan& span, int alpha);  // only where cpu_has_avx2()
 
 bool cpu_has_avx2();
+
+// The whole draws of platform.h, clipping included, built once for each instruction set so
+// that a tiny sprite costs one indirect jump on top of its pixels. Alpha as blit_blended's.
+void draw_keyed_sse2(const uint32_t* image, int x, int y);
+void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha);
+void draw_keyed_avx2(const uint32_t* image, int x, int y);               // where cpu_has_avx2()
+void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha);  // where cpu_has_avx2()
+
+// Cuts an image at (x, y) to the part on the page; false when nothing of it is left.
+bool clip_to_page(const uint32_t* image, int x, int y, const PageView& page, BlitSpan& span);
+
+// What a draw covers: nothing, a rectangle wholly on the page (put into `span`), or one that
+// reaches past an edge and goes to clip_to_page. Nearly every sprite lies wholly on the page,
+// and for a tiny one the full cut would be a good part of the draw, so that case is settled
+// with two compares: a negative x or y turns into a huge unsigned value and fails them as it
+// should, and the sums cannot wrap in 64 bits.
+enum class Cover { nothing, whole, cut };
+
+[[gnu::always_inline]] inline Cover cover(const uint32_t* image, int x, int y, const PageView& page,
+                                          BlitSpan& span) {
+  if (!image || !page.pixels) return Cover::nothing;
+  const uint32_t width = image_width(image);
+  const uint32_t height = image_height(image);
+  if (uint64_t{static_cast<uint32_t>(x)} + width > static_cast<uint64_t>(page.width) ||
+      uint64_t{static_cast<uint32_t>(y)} + height > static_cast<uint64_t>(page.height)) {
+    return Cover::cut;
+  }
+  if (width == 0 || height == 0) return Cover::nothing;
+  span = {page.pixels + static_cast<ptrdiff_t>(y) * page.width + x,
+          page.width,
+          image + 1,
+          static_cast<int>(width),
+          static_cast<int>(width),
+          static_cast<int>(height)};
+  return Cover::whole;
+}

@@ -1,34 +1,50 @@
-// The blits four pixels at a time with SSE2, which every x86-64 processor has: the path
-// taken where AVX2 is missing, and the one AVX2 falls back on for sprites under 8 wide.
+// The blits four pixels at a time with SSE2, which every x86-64 processor has: the draws
+// taken where AVX2 is missing. The loops themselves live in blit_sse2.h, where the AVX2
+// draws take them for sprites under eight pixels wide.
 #include "platform/blit_sse2.h"
 
 void blit_keyed_sse2(const BlitSpan& span) {
-  const Sse2Constants k = sse2_constants();
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  for (int row = 0; row < span.height; ++row) {
-    if (span.width < 4) {
-      keyed_row(dst, src, span.width);
-    } else {
-      keyed_row_sse2(dst, src, span.width, k);
-    }
-    dst += span.dst_pitch;
-    src += span.src_pitch;
-  }
+  keyed_rect_sse2(span);
 }
 
 void blit_blended_sse2(const BlitSpan& span, int alpha) {
-  const Sse2Constants k = sse2_constants();
-  const Sse2Weights w = sse2_weights(alpha);
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  for (int row = 0; row < span.height; ++row) {
-    if (span.width < 4) {
-      blended_row(dst, src, span.width, static_cast<uint32_t>(alpha));
-    } else {
-      blended_row_sse2(dst, src, span.width, k, w);
-    }
-    dst += span.dst_pitch;
-    src += span.src_pitch;
+  blended_rect_sse2(span, alpha);
+}
+
+// Sprites reaching past an edge of the page are cut out of line, so that nothing of the
+// common draw needs to live in memory.
+[[gnu::noinline]] void keyed_cut_sse2(const uint32_t* image, int x, int y) {
+  BlitSpan span;
+  if (clip_to_page(image, x, y, current_work_page, span)) keyed_rect_sse2(span);
+}
+
+[[gnu::noinline]] void blended_cut_sse2(const uint32_t* image, int x, int y, int alpha) {
+  BlitSpan span;
+  if (clip_to_page(image, x, y, current_work_page, span)) blended_rect_sse2(span, alpha);
+}
+
+void draw_keyed_sse2(const uint32_t* image, int x, int y) {
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return keyed_cut_sse2(image, x, y);
+    case Cover::whole:
+      return keyed_rect_sse2(span);
+  }
+}
+
+void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 255) return draw_keyed_sse2(image, x, y);
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return blended_cut_sse2(image, x, y, alpha);
+    case Cover::whole:
+      return blended_rect_sse2(span, alpha);
   }
 }

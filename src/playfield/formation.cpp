@@ -125,9 +125,10 @@ void load_formation(GameState& state, const std::string& level_file) {
   int32_t cols = read_value(file);
   int32_t rows = read_value(file);
   // The level file is trusted for its sizes, but a bad one must not reach outside the array:
-  // negative or huge sizes load as a formation with no cells.
+  // negative or huge sizes load as a formation with no cells. So does a size of 0 beside a
+  // huge other one, which would otherwise walk empty rows or columns for ever.
   const int64_t cells = static_cast<int64_t>(rows) * cols;
-  if (cols < 0 || rows < 0 || cells > kMaxFormationCells) {
+  if (cols < 0 || rows < 0 || cells > kMaxFormationCells || cells == 0) {
     cols = 0;
     rows = 0;
   }

@@ -34,7 +34,7 @@ def check(condition, message):
 
 
 def run(*args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, **kwargs)
+    return subprocess.run(args, check=True, capture_output=True, timeout=30, **kwargs)
 
 
 def rgb_of(png, crop=None, scale_to=None):
@@ -75,8 +75,12 @@ class Game:
         self.env = env
         self.process = subprocess.Popen([os.path.join(build, "zorblax")],
                                         cwd=os.path.join(build, "content"), env=env)
-        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^zorblax$")
-        self.window = self.window.split()[0]
+        self.find_window()
+
+    def find_window(self):
+        """The game's window; Start opens the screen anew, which makes a new window."""
+        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^zorblax$")
+        self.window = found.split()[-1]
         time.sleep(0.5)
 
     def xdotool(self, *args):
@@ -94,7 +98,10 @@ class Game:
             self.xdotool("mousemove", str(root_offset[0] + point[0] * scale + scale // 2),
                          str(root_offset[1] + point[1] * scale + scale // 2))
         time.sleep(0.1)
-        self.xdotool("click", "1")
+        # A player's click lasts a moment; the menu samples the button once a frame.
+        self.xdotool("mousedown", "1")
+        time.sleep(0.15)
+        self.xdotool("mouseup", "1")
         time.sleep(0.3)
 
     def key(self, name, hold=0.15):
@@ -147,7 +154,8 @@ def differing_pixels(a, b):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as work, Xvfb() as server:
+    work = os.environ.get("ZORBLAX_E2E_KEEP") or tempfile.mkdtemp()
+    with Xvfb() as server:
         env = dict(os.environ, DISPLAY=server.name, SDL_AUDIODRIVER="dummy")
         title_ref, banner_ref = scripted_frames(build, work)
         shot = lambda name: os.path.join(work, name + ".png")
@@ -158,7 +166,8 @@ def main():
         check(title == title_ref, "the title menu equals the scripted frame pixel for pixel")
 
         game.click(START)
-        time.sleep(1.5)
+        time.sleep(1.0)
+        game.find_window()
         intro = rgb_of(game.capture(shot("intro")))
         check(intro != title and intro.count(0) < len(intro), "Start Game starts the intro")
 
@@ -190,18 +199,31 @@ def main():
               "Escape ends the game and returns to the title menu")
 
         # Full screen: the switch changes the label only; Start opens the full-screen picture.
-        game.click(FULLSCREEN_SWITCH)
-        check(rgb_of(game.capture(shot("switched"))) != title_ref, "the switch changes its label")
-        game.click(START)
+        # A bare X server has no one to grant full screen, so a window manager joins now. It
+        # maximises every window, which is why the windowed checks ran without it; from here on
+        # the picture is magnified in the window as it is in full screen, and clicks aim at it.
+        wm = subprocess.Popen(["matchbox-window-manager", "-use_titlebar", "no"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.0)
-        game.key("Escape")
-        time.sleep(0.8)
         scale = min(DISPLAY_W // SCREEN_W, DISPLAY_H // SCREEN_H)
         offset = ((DISPLAY_W - SCREEN_W * scale) // 2, (DISPLAY_H - SCREEN_H * scale) // 2)
+        picture_box = "%dx%d+%d+%d" % (SCREEN_W * scale, SCREEN_H * scale, *offset)
+        picture_size = "%dx%d" % (SCREEN_W, SCREEN_H)
+        before = rgb_of(game.capture(shot("managed"), root=True), crop=picture_box,
+                        scale_to=picture_size)
+        game.click(FULLSCREEN_SWITCH, root_offset=offset, scale=scale)
+        after = rgb_of(game.capture(shot("switched"), root=True), crop=picture_box,
+                       scale_to=picture_size)
+        check(before == title_ref and after != title_ref, "the switch changes its label")
+        game.click(START, root_offset=offset, scale=scale)
+        time.sleep(1.0)
+        game.find_window()
+        state = run("xprop", "-id", game.window, "_NET_WM_STATE", env=env).stdout.decode()
+        check("_NET_WM_STATE_FULLSCREEN" in state, "Start opens the screen in full screen")
+        game.key("Escape")
+        time.sleep(0.8)
         root = game.capture(shot("fullscreen"), root=True)
-        picture = rgb_of(root, crop="%dx%d+%d+%d" % (SCREEN_W * scale, SCREEN_H * scale, *offset),
-                         scale_to="%dx%d" % (SCREEN_W, SCREEN_H))
-        check(picture == banner_ref,
+        check(rgb_of(root, crop=picture_box, scale_to=picture_size) == banner_ref,
               "full screen shows the banner scaled %d times and centred" % scale)
         border = rgb_of(root, crop="%dx%d+0+0" % (DISPLAY_W, offset[1]))
         check(border.count(0) == len(border), "the letterbox around the picture is black")
@@ -210,8 +232,20 @@ def main():
         time.sleep(0.3)
         game.key("Escape")
         time.sleep(0.8)
+        # The window manager takes the first click on a window it did not focus itself; aim it
+        # at a spot of the menu that no box covers.
+        game.click((10, 10), root_offset=offset, scale=scale)
+        menu = rgb_of(game.capture(shot("fullscreen-menu"), root=True), crop=picture_box,
+                      scale_to=picture_size)
+        game.click(FULLSCREEN_SWITCH, root_offset=offset, scale=scale)
+        toggled = rgb_of(game.capture(shot("fullscreen-toggled"), root=True), crop=picture_box,
+                         scale_to=picture_size)
+        check(menu == after and toggled == title_ref,
+              "back in the menu in full screen, the pointer still hits the switch")
         game.click(QUIT, root_offset=offset, scale=scale)
         check(game.wait_exit() == 0, "Quit Game in full screen ends the program with status 0")
+        wm.terminate()
+        wm.wait()
 
         game = Game(build, env)
         game.send_close_request()

@@ -3,6 +3,7 @@
 // gives exactly the numbers of its formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -199,21 +200,29 @@ std::vector<Paths> vector_paths() {
   return paths;
 }
 
-// Every alpha against every page value, with rows of all 256 image values: each channel
-// meets every (page, image) pair, through each vector path and its tails alike.
+// Every alpha against every page value, with all 256 image values: each channel meets every
+// (page, image) pair, through each vector path and its tails alike. The 256 values lie as
+// one row, and as a column two pixels wide, which the narrow-sprite blend takes.
 TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha) {
   std::vector<uint32_t> image(256);
   for (uint32_t i = 0; i < 256; ++i) image[i] = 0xC3000000u | i << 16 | (255 - i) << 8 | (i ^ 0x5A);
+  struct Shape {
+    int pitch, width, height;
+  };
+  const Shape shapes[] = {{0, 256, 1}, {0, 255, 1}, {0, 253, 1}, {2, 2, 128}, {2, 2, 127}};
   for (const Paths& path : vector_paths()) {
-    for (int width : {256, 255, 253}) {
+    for (const Shape& shape : shapes) {
       for (int alpha = 1; alpha < 255; ++alpha) {
         for (uint32_t value = 0; value < 256; ++value) {
           const uint32_t page = 0x77000000u | value * 0x010101u;
           std::vector<uint32_t> plain(256, page);
           std::vector<uint32_t> fast(256, page);
-          blit_blended_scalar({plain.data(), 0, image.data(), 0, width, 1}, alpha);
-          path.blended({fast.data(), 0, image.data(), 0, width, 1}, alpha);
-          if (fast != plain) FAIL() << path.name << " alpha " << alpha << " page " << value;
+          const int pitch = shape.pitch, width = shape.width, height = shape.height;
+          blit_blended_scalar({plain.data(), pitch, image.data(), pitch, width, height}, alpha);
+          path.blended({fast.data(), pitch, image.data(), pitch, width, height}, alpha);
+          if (fast != plain) {
+            FAIL() << path.name << " width " << width << " alpha " << alpha << " page " << value;
+          }
           if (plain[0] != blend_reference(page, image[0], alpha)) FAIL() << "plain path";
         }
       }
@@ -226,30 +235,114 @@ TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha)
 TEST(BlitPaths, VectorPathsLeaveTheSamePageAsThePlainOne) {
   std::mt19937 random(20240601);
   constexpr int kPitch = 80;
+  // Heights 1 to 5 take two-pixel rows in pairs and alone; a source pitch wider than the
+  // span is a sprite cut at the page's edge.
   for (int width = 1; width <= 40; ++width) {
-    for (int height : {1, 3}) {
-      std::vector<uint32_t> sprite(static_cast<size_t>(width) * height);
-      for (uint32_t& pixel : sprite) {
+    for (int height = 1; height <= 5; ++height) {
+      for (int extra_pitch : {0, 3}) {
+        const int src_pitch = width + extra_pitch;
+        std::vector<uint32_t> sprite(static_cast<size_t>(src_pitch) * height);
+        for (uint32_t& pixel : sprite) {
+          pixel = random();
+          if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
+        }
+        std::vector<uint32_t> page(kPitch * 6);
+        for (uint32_t& pixel : page) pixel = random();
+        for (int alpha : {255, 1, 64, 128, 200, 254}) {
+          std::vector<uint32_t> plain = page;
+          const BlitSpan plain_span{plain.data() + 3, kPitch, sprite.data(),
+                                    src_pitch,        width,  height};
+          if (alpha == 255)
+            blit_keyed_scalar(plain_span);
+          else
+            blit_blended_scalar(plain_span, alpha);
+          for (const Paths& path : vector_paths()) {
+            std::vector<uint32_t> fast = page;
+            const BlitSpan span{fast.data() + 3, kPitch, sprite.data(), src_pitch, width, height};
+            if (alpha == 255)
+              path.keyed(span);
+            else
+              path.blended(span, alpha);
+            EXPECT_EQ(fast, plain) << path.name << " " << width << "x" << height << " pitch "
+                                   << src_pitch << " alpha " << alpha;
+          }
+        }
+      }
+    }
+  }
+}
+
+using KeyedDraw = void (*)(const uint32_t*, int, int);
+using BlendedDraw = void (*)(const uint32_t*, int, int, int);
+
+struct Draws {
+  const char* name;
+  KeyedDraw keyed;
+  BlendedDraw blended;
+};
+
+// The whole draws of each instruction set, whichever one blit_keyed and blit_blended chose.
+std::vector<Draws> every_draw() {
+  std::vector<Draws> draws = {{"chosen", blit_keyed, blit_blended},
+                              {"sse2", draw_keyed_sse2, draw_blended_sse2}};
+  if (cpu_has_avx2()) draws.push_back({"avx2", draw_keyed_avx2, draw_blended_avx2});
+  return draws;
+}
+
+// Every draw of every instruction set, clipping and the narrow-sprite shortcuts included,
+// against a model of one pixel at a time: sprites of every narrow width and a few wide ones,
+// wholly on the page and past each edge, of even and odd heights.
+TEST(BlitDraws, EveryDrawMatchesThePixelModelWhereverTheSpriteLies) {
+  constexpr int kW = 40, kH = 20;
+  std::mt19937 random(77);
+  std::vector<uint32_t> start(kW * kH);
+  for (uint32_t& pixel : start) pixel = random();
+  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 24, 33}) {
+    for (int height : {1, 2, 3, 4, 8}) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+      for (uint32_t& pixel : pixels) {
         pixel = random();
         if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
       }
-      std::vector<uint32_t> page(kPitch * 4);
-      for (uint32_t& pixel : page) pixel = random();
-      for (int alpha : {255, 1, 64, 128, 200, 254}) {
-        std::vector<uint32_t> plain = page;
-        const BlitSpan plain_span{plain.data() + 3, kPitch, sprite.data(), width, width, height};
-        if (alpha == 255)
-          blit_keyed_scalar(plain_span);
-        else
-          blit_blended_scalar(plain_span, alpha);
-        for (const Paths& path : vector_paths()) {
-          std::vector<uint32_t> fast = page;
-          const BlitSpan span{fast.data() + 3, kPitch, sprite.data(), width, width, height};
-          if (alpha == 255)
-            path.keyed(span);
-          else
-            path.blended(span, alpha);
-          EXPECT_EQ(fast, plain) << path.name << " width " << width << " alpha " << alpha;
+      const std::vector<uint32_t> image = make_image(width, height, pixels);
+      const std::pair<int, int> positions[] = {
+          {3, 2},
+          {kW - width, kH - height},
+          {-1, 4},
+          {kW - width + 1, 0},
+          {5, -1},
+          {2, kH - height + 1},
+          {-width + 1, -height + 1},
+          {kW - 1, kH - 1},
+          {-width, 0},
+          {kW, 3},
+      };
+      for (int alpha : {255, 1, 128, 254}) {
+        for (const auto& [x, y] : positions) {
+          std::vector<uint32_t> expected = start;
+          for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+              const int px = x + i, py = y + j;
+              const uint32_t colour = pixels[j * width + i];
+              if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
+              if ((colour & 0xFFFFFFu) == kTransparent) continue;
+              uint32_t& out = expected[py * kW + px];
+              out = alpha == 255 ? colour & 0xFFFFFFu : blend_reference(out, colour, alpha);
+            }
+          }
+          for (const Draws& draw : every_draw()) {
+            reset_pages(kW, kH, 1);
+            std::copy(start.begin(), start.end(), work_pixels());
+            if (alpha == 255) {
+              draw.keyed(image.data(), x, y);
+            } else {
+              draw.blended(image.data(), x, y, alpha);
+            }
+            if (work_page_copy() != expected) {
+              ADD_FAILURE() << draw.name << " " << width << "x" << height << " at " << x << "," << y
+                            << " alpha " << alpha;
+            }
+          }
         }
       }
     }

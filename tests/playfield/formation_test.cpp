@@ -82,6 +82,7 @@ TEST_F(FormationTest, LevelFilesOutsideTheLimitsStayInsideTheTables) {
       {"101,100", 0},
       {"100,100", 10000},
       {"", 0},
+      {"0,2147483647", 0},
       {"2147483647,2", 0},
   };
   for (const Case& c : cases) {

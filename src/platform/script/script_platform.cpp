@@ -44,6 +44,7 @@ struct ScriptPlatform {
   int64_t sleep_calls = 0;
   int64_t slept_ms = 0;
   std::function<void()> flip_hook;
+  std::function<void(ScriptPoll, int)> poll_hook;
 };
 
 ScriptPlatform& platform() {
@@ -137,6 +138,10 @@ void set_flip_hook(std::function<void()> hook) {
   platform().flip_hook = std::move(hook);
 }
 
+void set_poll_hook(std::function<void(ScriptPoll poll, int code)> hook) {
+  platform().poll_hook = std::move(hook);
+}
+
 void script_key(int code, bool down) {
   ScriptPlatform& p = platform();
   if (code < 0 || code > 127) return;
@@ -216,6 +221,7 @@ void set_pages(int work, int visible) {
 
 int key_held(int code) {
   enter_call(platform().quantum);
+  if (platform().poll_hook) platform().poll_hook(ScriptPoll::kKey, code);
   const ScriptPlatform& p = platform();
   if (code <= 0 || code > 127 || !p.focused) return 0;
   return p.held[code] ? 1 : 0;
@@ -232,6 +238,7 @@ std::string read_key() {
 
 MouseState read_mouse() {
   enter_call(platform().quantum);
+  if (platform().poll_hook) platform().poll_hook(ScriptPoll::kMouse, 0);
   const ScriptPlatform& p = platform();
   if (!p.focused || !p.pointer_inside) return MouseState{};
   return MouseState{p.mouse_x, p.mouse_y, p.buttons};

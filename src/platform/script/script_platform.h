@@ -55,7 +55,7 @@ struct Script {
 bool parse_script(const std::string& text, Script& script, std::string& error);
 
 // Starts a fresh run: no screen, nothing held, pointer outside the window, focus on, the
-// virtual clock at the origin, no flip hook, and the given events still to come (those at
+// virtual clock at the origin, no flip or poll hook, and the given events still to come (those at
 // time 0 already applied).
 void reset_script_platform(const Script& script);
 
@@ -64,6 +64,14 @@ double script_time();
 
 // Called after every set_pages, once the pages are set (for traces, screenshots and bots).
 void set_flip_hook(std::function<void()> hook);
+
+// What an input poll asked for: whether a key is held (`code` its scan code), or the mouse.
+enum class ScriptPoll { kKey, kMouse };
+// Called at every key_held and read_mouse, after the clock has moved and due events are in and
+// before the call answers, so a programmatic player can act inside waits that never flip (the
+// banner's key wait, the pause) and its input is read by that very call. A recorder that writes
+// such input at script_time() gets a script whose replay meets it at the same call.
+void set_poll_hook(std::function<void(ScriptPoll poll, int code)> hook);
 
 // Input applied at once, for programmatic players.
 void script_key(int code, bool down);

@@ -1,0 +1,28 @@
+# The whole-program benchmarks: the play loop on the real window and on the scripted platform
+# from one driver, and the real game's start-up. They watch the game through linker wraps, so
+# the game itself stays as it ships. bench/run-program-bench.sh runs them under Xvfb.
+set(bench_program_wraps -Wl,--wrap=_Z9set_pagesii -Wl,--wrap=_Z8key_heldi
+    -Wl,--wrap=_Z11open_screeniiiii -Wl,--wrap=_Z10read_clockv)
+set(bench_program_sdl_wraps -Wl,--wrap=SDL_PumpEvents -Wl,--wrap=SDL_UpdateTexture
+    -Wl,--wrap=SDL_RenderPresent)
+
+add_executable(bench_program_play_sdl ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_play.cpp)
+target_link_libraries(bench_program_play_sdl PRIVATE zorblax_shell zorblax_platform_sdl
+                      benchmark::benchmark zorblax_warnings)
+target_link_options(bench_program_play_sdl PRIVATE ${bench_program_wraps} ${bench_program_sdl_wraps})
+
+add_executable(bench_program_play_script ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_play.cpp)
+target_compile_definitions(bench_program_play_script PRIVATE ZORBLAX_BENCH_SCRIPT)
+target_link_libraries(bench_program_play_script PRIVATE zorblax_shell zorblax_platform_script
+                      benchmark::benchmark zorblax_warnings)
+target_link_options(bench_program_play_script PRIVATE ${bench_program_wraps})
+
+add_executable(bench_program_startup ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_startup.cpp)
+target_link_libraries(bench_program_startup PRIVATE zorblax_shell zorblax_platform_sdl
+                      zorblax_warnings)
+target_link_options(bench_program_startup PRIVATE -Wl,--wrap=_Z9set_pagesii
+                    -Wl,--wrap=_Z11open_screeniiiii
+                    -Wl,--wrap=SDL_RenderPresent)
+
+set_target_properties(bench_program_play_sdl bench_program_play_script bench_program_startup
+                      PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,61 @@
+// A programmatic player for whole games on the scripted platform: it reads the GameState at
+// every page flip and presses keys and clicks the way a person would, and writes down every
+// input it gives so that the same game can be replayed from a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/script/script_platform.h"
+
+struct GameState;
+
+enum class BotStyle {
+  kWin,    // aims, fires, dodges, collects upgrades: plays to clear every level
+  kDodge,  // never fires and only steps out of the way of alien bullets: lost by invasion
+  kSeek,   // never fires and walks into alien bullets: lost on lives
+};
+
+struct BotOptions {
+  BotStyle style = BotStyle::kWin;
+  int games = 1;             // games to start from the title menu before choosing Quit
+  bool escape_intro = true;  // cut the intro short with Escape instead of sitting through it
+  double time_limit = 4000;  // virtual seconds after which the run is ended by the script
+};
+
+// What one game looked like from the outside.
+struct GameRecord {
+  std::vector<int32_t> levels;  // every level in the order its first play frame was seen
+  int32_t last_lives = 0;       // the ship's lives at the last flip that had a ship
+  int32_t last_march_dir = 0;   // the formation's state at the last flip that had one
+  int64_t ending_frames = 0;    // frames flipped at level 6 (the ending story)
+  bool lost = false;            // the losing frame was shown with the game-over screen
+  // The lives line (x 0 to 95, y 231 to 238) of the losing frame, row by row.
+  std::vector<uint32_t> losing_lives_line;
+  int64_t slept_ms_at_loss = 0;  // script_slept_ms() when the losing frame was shown
+  int64_t slept_ms_after = 0;    // script_slept_ms() when the menu came back
+  double time_at_loss = 0;       // virtual seconds when the losing frame was shown
+  double time_after = 0;         // virtual seconds when the menu came back
+  bool pools_released = false;   // all six play pools were gone when the menu came back
+  bool lives_steps_ok = true;    // lives only ever fell by one or rose by a pickup's value
+};
+
+struct BotRun {
+  bool exited = false;        // the program called exit_program
+  int status = -1;            // its status
+  bool script_ended = false;  // the time limit ended the run
+  std::vector<GameRecord> games;
+  double seconds = 0;  // virtual seconds the run took
+  std::string script;  // the bot's input as a replay script
+};
+
+// Runs the real program from start-up with the bot at the controls until it quits from the
+// title menu (after options.games games) or the time limit ends it.
+BotRun run_bot(const ScriptSettings& settings, const BotOptions& options);
+
+// The clip of the page that the lives line is read from, for tests that compare it.
+inline constexpr int kLivesLineX = 0;
+inline constexpr int kLivesLineY = 231;
+inline constexpr int kLivesLineWidth = 96;
+inline constexpr int kLivesLineHeight = 8;

@@ -1,0 +1,66 @@
+// Where the game looks for its content when it is started outside its content directory.
+#include "shell/content_dir.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch tree with an installed-style layout: prefix/bin/zorblax and prefix/share/zorblax.
+class ContentDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    root_ = fs::temp_directory_path() /
+            ("zorblax-content-dir-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "prefix" / "bin");
+    fs::create_directories(root_ / "elsewhere");
+    fs::current_path(root_ / "elsewhere");
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(root_);
+  }
+  static void make_content(const fs::path& dir) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "sprites.txt") << "0\n";
+  }
+  std::string executable() const { return (root_ / "prefix" / "bin" / "zorblax").string(); }
+
+  fs::path old_dir_;
+  fs::path root_;
+};
+
+TEST_F(ContentDirectory, WorkingDirectoryWithContentIsKept) {
+  make_content(root_ / "elsewhere");
+  make_content(root_ / "prefix" / "share" / "zorblax");
+  EXPECT_EQ(find_content_directory(executable()), "");
+}
+
+TEST_F(ContentDirectory, InstalledShareDirectoryIsFound) {
+  make_content(root_ / "prefix" / "share" / "zorblax");
+  EXPECT_EQ(fs::path(find_content_directory(executable())), root_ / "prefix" / "share" / "zorblax");
+}
+
+TEST_F(ContentDirectory, ContentBesideTheExecutableComesFirst) {
+  // The build tree's layout: build/zorblax next to build/content.
+  make_content(root_ / "prefix" / "bin" / "content");
+  make_content(root_ / "prefix" / "share" / "zorblax");
+  EXPECT_EQ(fs::path(find_content_directory(executable())), root_ / "prefix" / "bin" / "content");
+}
+
+TEST_F(ContentDirectory, NothingFoundLeavesTheWorkingDirectory) {
+  // A data directory without a sprite list is not content.
+  fs::create_directories(root_ / "prefix" / "share" / "zorblax" / "data");
+  EXPECT_EQ(find_content_directory(executable()), "");
+}
+
+}  // namespace
