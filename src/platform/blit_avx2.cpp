@@ -51,7 +51,7 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
 
 // As the SSE2 rows: the last eight are computed first from the untouched page and stored
 // last, covering any width of 8 or more without a tail loop.
-ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_row_avx2(uint32_t* dst, const uint32_t* src,
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_row_avx2(uint32_t* dst, const uint32_t* src,
                                                                int count, const Avx2Constants& k) {
   const int last = count - 8;
   const __m256i tail = keyed8(load8(dst + last), load8(src + last), k);
@@ -59,7 +59,7 @@ ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_row_avx2(uint32_t* dst, co
   store8(dst + last, tail);
 }
 
-ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_row_avx2(uint32_t* dst, const uint32_t* src,
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void blended_row_avx2(uint32_t* dst, const uint32_t* src,
                                                                  int count, const Avx2Constants& k,
                                                                  const Avx2Weights& w) {
   const int last = count - 8;
@@ -75,7 +75,7 @@ ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_row_avx2(uint32_t* dst, 
 // rounded-down share of the difference: with the difference doubled and the weight
 // (alpha + 1) * 128, the high half of their signed product is exactly
 // floor(difference * (alpha + 1) / 256), so one weight and no shift are needed.
-ZORBLAX_AVX2 [[gnu::always_inline]] inline __m128i blended4_wide(__m128i page, __m128i image,
+[[gnu::always_inline]] ZORBLAX_AVX2 inline __m128i blended4_wide(__m128i page, __m128i image,
                                                                  __m256i weight) {
   const __m256i page16 = _mm256_cvtepu8_epi16(page);
   const __m256i difference = _mm256_sub_epi16(_mm256_cvtepu8_epi16(image), page16);
@@ -91,7 +91,7 @@ ZORBLAX_AVX2 [[gnu::always_inline]] inline __m128i blended4_wide(__m128i page, _
 }
 
 // Two-pixel rows in pairs, one vector for each two rows.
-ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_pairs_avx2(const BlitSpan& span,
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void blended_pairs_avx2(const BlitSpan& span,
                                                                    int alpha) {
   const __m256i w = _mm256_set1_epi16(static_cast<short>((alpha + 1) * 128));
   uint32_t* dst = span.dst;
@@ -116,7 +116,7 @@ ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_pairs_avx2(const BlitSpa
 }
 
 // Under eight pixels wide the rows are SSE2's, chosen once for the whole sprite.
-ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_rect_avx2(const BlitSpan& span) {
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_rect_avx2(const BlitSpan& span) {
   if (span.width < 8) return keyed_rect_sse2(span);
   const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
   uint32_t* dst = span.dst;
@@ -128,7 +128,7 @@ ZORBLAX_AVX2 [[gnu::always_inline]] inline void keyed_rect_avx2(const BlitSpan& 
   }
 }
 
-ZORBLAX_AVX2 [[gnu::always_inline]] inline void blended_rect_avx2(const BlitSpan& span, int alpha) {
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void blended_rect_avx2(const BlitSpan& span, int alpha) {
   if (span.width == 2) return blended_pairs_avx2(span, alpha);
   if (span.width < 8) return blended_rect_sse2(span, alpha);
   const Avx2Weights w = {_mm256_set1_epi16(static_cast<short>(255 - alpha)),

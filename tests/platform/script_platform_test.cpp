@@ -14,6 +14,7 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "support/png_reader.h"
 
 namespace {
 
@@ -301,31 +302,6 @@ TEST(ScriptParse, EventsSettingsAndComments) {
   EXPECT_EQ(script.events[4].code, 2);
   EXPECT_EQ(script.events[5].code, 1);
   EXPECT_DOUBLE_EQ(script.events[10].time, 4);
-}
-
-// Reads a PNG back with libpng as 8-bit RGB rows.
-bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  width = static_cast<int>(png_get_image_width(png, info));
-  height = static_cast<int>(png_get_image_height(png, info));
-  const bool rgb8 =
-      png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
-  rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-  for (int y = 0; y < height; ++y)
-    png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return rgb8;
 }
 
 TEST(ScriptPng, VisiblePageRoundTrips) {

@@ -11,29 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 
 #include "platform/platform.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-RunResult run(const std::string& command) {
-  RunResult result;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 const std::string kCompiler = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-assets";
 
@@ -56,7 +40,7 @@ class AssetCompilerTest : public ::testing::Test {
   RunResult compile(const std::vector<fs::path>& sources) {
     std::string command = kCompiler + " --out " + (dir_ / "out").string() + " --art";
     for (const fs::path& source : sources) command += " " + source.string();
-    return run(command);
+    return run_command(command);
   }
   // Frame file read with the game's loader into a slot of the expected size.
   std::vector<uint32_t> load(const std::string& file, uint32_t width, uint32_t height) {
@@ -173,7 +157,7 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
   const fs::path data = dir_ / "src" / "weapon.txt";
   std::ofstream(data, std::ios::binary) << "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n";
   const RunResult result =
-      run(kCompiler + " --out " + (dir_ / "out").string() + " --data " + data.string());
+      run_command(kCompiler + " --out " + (dir_ / "out").string() + " --data " + data.string());
   ASSERT_EQ(result.status, 0) << result.output;
   std::ifstream copied(dir_ / "out" / "data" / "weapon.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(copied)), {});

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,25 +11,11 @@
 #include <iterator>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-RunResult run(const std::string& command) {
-  RunResult result;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
 const fs::path kShipped = fs::path(ZORBLAX_BINARY_DIR) / "content";
@@ -54,7 +38,7 @@ void replace_once(const fs::path& path, const std::string& from, const std::stri
 }
 
 TEST(ContentCheck, ShippedContentIsClean) {
-  const RunResult result = run(kTool + " check " + kShipped.string());
+  const RunResult result = run_command(kTool + " check " + kShipped.string());
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(result.output.rfind("content ok: ", 0), 0u) << result.output;
   EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1);
@@ -85,7 +69,7 @@ class BrokenContent : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RunResult check() { return run(kTool + " check " + dir_.string()); }
+  RunResult check() { return run_command(kTool + " check " + dir_.string()); }
 
   fs::path dir_;
 };
