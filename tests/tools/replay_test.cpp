@@ -2,6 +2,7 @@
 // null for pools that do not exist, and the run must end with the program's own status.
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -73,8 +74,11 @@ std::vector<TraceRow> read_trace(const std::string& path) {
   return rows;
 }
 
+// ctest runs the cases side by side in their own processes; each keeps its files apart.
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("zorblax_replay_test_" + name)).string();
+  return (std::filesystem::temp_directory_path() /
+          ("zorblax_replay_test_" + std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 Script parse(const std::string& text) {
