@@ -1,0 +1,114 @@
+// The developer tool's `tokens` and `bmp` commands, whose output formats other checks read as
+// they stand: one bracketed token and its number a line, and a PAM image on standard output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
+const fs::path kBmpSuite = fs::path(ZORBLAX_TESTDATA) / "bmpsuite";
+
+std::string scratch_file(const std::string& name, const std::string& bytes) {
+  const fs::path path =
+      fs::temp_directory_path() / ("zorblax-tool-test-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TokensCommand, PrintsEachTokenWithItsNumber) {
+  struct Case {
+    const char* bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"5 // five,ship  ,&H1F", "[5 // five] 5\n[ship  ] 0\n[&H1F] 31\n"},
+      // An empty token in the middle is printed; the one at the end of the file is not.
+      {"1,,2\r\n", "[1] 1\n[] 0\n[2] 2\n"},
+      {"// only a comment\n", ""},
+      {"\"a, b\",1.5e1\n-0.5", "[a, b] 0\n[1.5e1] 15\n[-0.5] -0.5\n"},
+      // Bytes a terminal could not show, and the bracket and escape characters themselves.
+      {"a\\b,[x],\t\x01\xff", "[a\\x5Cb] 0\n[\\x5Bx\\x5D] 0\n[\\x01\\xFF] 0\n"},
+      {"0.1", "[0.1] 0.10000000000000001\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const RunResult result =
+        run_command(kTool + " tokens '" + scratch_file("t.txt", c.bytes) + "'");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.expected);
+  }
+}
+
+TEST(TokensCommand, MissingFileIsAnError) {
+  const RunResult result = run_command(kTool + " tokens /nonexistent/zorblax/file.txt");
+  EXPECT_NE(result.status, 0);
+  EXPECT_FALSE(result.output.empty());
+}
+
+TEST(BmpCommand, WritesThePictureAsPam) {
+  const fs::path pam = fs::temp_directory_path() /
+                       ("zorblax-tool-test-" + std::to_string(::getpid()) + "-rgb24.pam");
+  const RunResult result = run_command(kTool + " bmp '" + (kBmpSuite / "g" / "rgb24.bmp").string() +
+                                       "' > '" + pam.string() + "'");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string image = slurp(pam);
+  const std::string header =
+      "P7\nWIDTH 127\nHEIGHT 64\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  ASSERT_EQ(image.substr(0, header.size()), header);
+  // The reference holds the same picture as RGB triples, top row first.
+  const std::string reference = slurp(kBmpSuite / "ref" / "g_rgb24.rgb");
+  const std::string pixels = image.substr(header.size());
+  ASSERT_EQ(pixels.size(), 127u * 64u * 4u);
+  ASSERT_EQ(reference.size(), 127u * 64u * 3u);
+  for (size_t i = 0; i < 127u * 64u; ++i) {
+    ASSERT_EQ(pixels.substr(i * 4, 3), reference.substr(i * 3, 3)) << "pixel " << i;
+    ASSERT_EQ(pixels[i * 4 + 3], '\0') << "pixel " << i;
+  }
+}
+
+TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"g/rgb16.bmp", "unsupported bits per pixel 16"},
+      {"g/pal8v4.bmp", "unsupported header size 108"},
+      {"g/pal8rle.bmp", "compressed BMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string out = scratch_file("refused.out", "");
+    const std::string err = scratch_file("refused.err", "");
+    // In a subshell, so the streams go where this test sends them.
+    const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpSuite / c.file).string() +
+                                         "' > '" + out + "' 2> '" + err + "')");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(slurp(out), "");
+    const std::string message = slurp(err);
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  const RunResult text = run_command(kTool + " bmp '" + scratch_file("x.bmp", "hello") + "'");
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
+}
+
+}  // namespace
