@@ -189,9 +189,9 @@ struct SdlCallStats {
   int64_t calls = 0;
   double seconds = 0;
 };
-enum SdlCall { kPump, kUpdate, kPresent, kSdlCallCount };
+enum SdlCall { kPump, kUpdate, kPresent, kSurfacePresent, kSdlCallCount };
 SdlCallStats g_sdl_calls[kSdlCallCount] = {
-    {"SDL_PumpEvents"}, {"SDL_UpdateTexture"}, {"SDL_RenderPresent"}};
+    {"SDL_PumpEvents"}, {"SDL_UpdateTexture"}, {"SDL_RenderPresent"}, {"SDL_UpdateWindowSurface"}};
 
 struct SdlCallTimer {
   explicit SdlCallTimer(SdlCallStats& stats) : stats(stats), begin(Clock::now()) {}
@@ -330,6 +330,16 @@ int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const v
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
   const SdlCallTimer timer(g_sdl_calls[kPresent]);
   __real_SDL_RenderPresent(renderer);
+}
+int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
+int __real_SDL_UpdateWindowSurface(SDL_Window* window);
+int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  const SdlCallTimer timer(g_sdl_calls[kSurfacePresent]);
+  return __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
+}
+int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
+  const SdlCallTimer timer(g_sdl_calls[kSurfacePresent]);
+  return __real_SDL_UpdateWindowSurface(window);
 }
 #endif
 

@@ -33,6 +33,8 @@
 extern "C" {
 void __real__Z9set_pagesii(int work, int visible);
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
+int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
+int __real_SDL_UpdateWindowSurface(SDL_Window* window);
 bool __real__Z11open_screeniiiii(int width, int height, int depth, int pages, int fullscreen);
 }
 
@@ -158,6 +160,9 @@ int launch(const char* self, int runs) {
   std::vector<double> to_present;
   int failed = 0;
   for (int i = 0; i < runs; ++i) {
+    // A player starts the game once, not the instant the last copy closed: the X server is
+    // still tidying up after a copy that has just quit, which doubles the next video start.
+    if (i > 0) usleep(300 * 1000);
     Run run;
     if (!run_once(self, run)) {
       ++failed;
@@ -202,14 +207,31 @@ bool __wrap__Z11open_screeniiiii(int width, int height, int depth, int pages, in
   return opened;
 }
 
-void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
-  __real_SDL_RenderPresent(renderer);
+// The window shows a frame through one of these, whether it renders or writes its framebuffer.
+void report_presented() {
   if (g_handed_over_ns == 0) return;
   std::printf("%lld %lld %lld %lld %lld\n", static_cast<long long>(g_constructed_ns),
               static_cast<long long>(g_screen_asked_ns), static_cast<long long>(g_screen_opened_ns),
               static_cast<long long>(g_handed_over_ns), static_cast<long long>(monotonic_ns()));
   std::fflush(stdout);
   _exit(0);
+}
+
+void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
+  __real_SDL_RenderPresent(renderer);
+  report_presented();
+}
+
+int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
+  report_presented();
+  return result;
+}
+
+int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
+  const int result = __real_SDL_UpdateWindowSurface(window);
+  report_presented();
+  return result;
 }
 
 }  // extern "C"

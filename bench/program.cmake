@@ -4,7 +4,8 @@
 set(bench_program_wraps -Wl,--wrap=_Z9set_pagesii -Wl,--wrap=_Z8key_heldi
     -Wl,--wrap=_Z11open_screeniiiii -Wl,--wrap=_Z10read_clockv)
 set(bench_program_sdl_wraps -Wl,--wrap=SDL_PumpEvents -Wl,--wrap=SDL_UpdateTexture
-    -Wl,--wrap=SDL_RenderPresent)
+    -Wl,--wrap=SDL_RenderPresent -Wl,--wrap=SDL_UpdateWindowSurfaceRects
+    -Wl,--wrap=SDL_UpdateWindowSurface)
 
 add_executable(bench_program_play_sdl ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_play.cpp)
 target_link_libraries(bench_program_play_sdl PRIVATE zorblax_shell zorblax_platform_sdl
@@ -22,7 +23,8 @@ target_link_libraries(bench_program_startup PRIVATE zorblax_shell zorblax_platfo
                       zorblax_warnings)
 target_link_options(bench_program_startup PRIVATE -Wl,--wrap=_Z9set_pagesii
                     -Wl,--wrap=_Z11open_screeniiiii
-                    -Wl,--wrap=SDL_RenderPresent)
+                    -Wl,--wrap=SDL_RenderPresent -Wl,--wrap=SDL_UpdateWindowSurfaceRects
+                    -Wl,--wrap=SDL_UpdateWindowSurface)
 
 set_target_properties(bench_program_play_sdl bench_program_play_script bench_program_startup
                       PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

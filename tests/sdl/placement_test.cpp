@@ -1,9 +1,11 @@
-// The window's arithmetic without a window: scan codes, where the picture sits in full screen
-// and how the pointer maps back onto it, the title, and the clock's starting reading.
+// The window's arithmetic without a window: scan codes, where the picture sits in full screen,
+// how it is magnified into the framebuffer and how the pointer maps back onto it, the title,
+// and the clock's starting reading.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 
@@ -191,4 +193,41 @@ TEST(ClockStart, ReadingsAreLowMonotonicAndSleepsLast) {
   EXPECT_LT(second - first, 2.0);
   const float stored = static_cast<float>(second);
   EXPECT_LT(std::nextafter(stored, 1e9f) - stored, 0.001f);
+}
+
+// The picture as the framebuffer gets it: every target pixel either repeats the picture pixel
+// it falls on or keeps what it held, including where the target cuts the picture off.
+TEST(Placement, PictureIsMagnifiedByRepeatingPixelsAndClipped) {
+  constexpr int kW = 5;
+  constexpr int kH = 3;
+  uint32_t picture[kW * kH];
+  for (int i = 0; i < kW * kH; ++i) picture[i] = 0x10000u + static_cast<uint32_t>(i);
+  const struct {
+    int target_w, target_h;
+    Letterbox box;
+  } cases[] = {
+      {5, 3, {0, 0, 1}},     // the window: a straight copy
+      {17, 11, {1, 1, 3}},   // bars on every side
+      {12, 7, {-2, -1, 3}},  // cut on the left and top, inside a run
+      {9, 4, {2, 1, 2}},     // cut on the right and bottom
+      {3, 2, {-1, -1, 1}},   // smaller than the picture: its middle
+      {4, 4, {9, 9, 2}},     // entirely outside
+  };
+  for (const auto& c : cases) {
+    const int pitch = c.target_w + 3;  // rows padded, as a framebuffer's may be
+    std::vector<uint32_t> target(static_cast<size_t>(pitch) * c.target_h, 0xABCDEFu);
+    draw_picture(picture, kW, kH, c.box, target.data(), c.target_w, c.target_h, pitch);
+    int wrong = 0;
+    for (int y = 0; y < c.target_h; ++y) {
+      for (int x = 0; x < pitch; ++x) {
+        const int px = x - c.box.x < 0 ? -1 : (x - c.box.x) / c.box.scale;
+        const int py = y - c.box.y < 0 ? -1 : (y - c.box.y) / c.box.scale;
+        const bool inside = x < c.target_w && px >= 0 && py >= 0 && px < kW && py < kH;
+        const uint32_t expected = inside ? picture[py * kW + px] : 0xABCDEFu;
+        wrong += target[static_cast<size_t>(y) * pitch + x] != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.target_w << "x" << c.target_h << " at " << c.box.x << "," << c.box.y
+                        << " x" << c.box.scale;
+  }
 }

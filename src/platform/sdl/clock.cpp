@@ -35,11 +35,13 @@ double clock_start_reading(double wall_seconds) {
   return 1.0 + (whole - 4096.0 * std::floor(whole / 4096.0));
 }
 
+// The game reads the clock a hundred times a frame: one look at the counter serves both the
+// window and the reading.
 double read_clock() {
   const ClockStart& start = clock_start();
-  serve_window();
-  const uint64_t elapsed = SDL_GetPerformanceCounter() - start.counter;
-  return start.reading + static_cast<double>(elapsed) / start.frequency;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  serve_window(now);
+  return start.reading + static_cast<double>(now - start.counter) / start.frequency;
 }
 
 // Sleeps in short slices so that the window keeps showing the visible page and keeps taking
@@ -50,8 +52,9 @@ void sleep_ms(int milliseconds) {
   const uint64_t length =
       milliseconds > 0 ? static_cast<uint64_t>(milliseconds) * frequency / 1000 : 0;
   for (;;) {
-    serve_window();
-    const uint64_t passed = SDL_GetPerformanceCounter() - begin;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    serve_window(now);
+    const uint64_t passed = now - begin;
     if (passed >= length) return;
     const uint64_t left_ms = (length - passed) * 1000 / frequency;
     SDL_Delay(static_cast<uint32_t>(left_ms < 4 ? (left_ms < 1 ? 1 : left_ms) : 4));

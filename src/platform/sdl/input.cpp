@@ -9,6 +9,7 @@
 namespace {
 
 constexpr size_t kQueueLength = 15;
+constexpr unsigned kKeyPollsPerService = 8;
 
 struct Input {
   bool focused = false;
@@ -210,8 +211,12 @@ void forget_input(bool drop_queue) {
   if (!drop_queue) input.queue = std::move(queue);
 }
 
+// The key waits call this over a hundred times a pass and nothing else, so the window is
+// looked after only every few calls: a few dozen nanoseconds apart in such a loop, far
+// finer than the millisecond its events are taken in at.
 int key_held(int code) {
-  serve_window();
+  static unsigned calls = 0;
+  if (++calls % kKeyPollsPerService == 0) serve_window();
   if (code <= 0 || code > 127 || !input.focused) return 0;
   return input.held[code] > 0 ? 1 : 0;
 }

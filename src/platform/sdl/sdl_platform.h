@@ -34,6 +34,12 @@ Letterbox fit_picture(int area_w, int area_h, int picture_w, int picture_h);
 MouseState picture_mouse(const Letterbox& box, int picture_w, int picture_h, int area_x, int area_y,
                          int buttons, bool fullscreen);
 
+// Draws a picture_w x picture_h picture into a 32-bit target of target_w x target_h pixels,
+// rows target_pitch pixels apart, magnified by repeating pixels and placed as box says. What
+// falls outside the target is left out; the target outside the picture is left as it was.
+void draw_picture(const uint32_t* picture, int picture_w, int picture_h, const Letterbox& box,
+                  uint32_t* target, int target_w, int target_h, int target_pitch);
+
 // The window's title: the program file's name without its directory and extension.
 std::string window_title(std::string_view program_path);
 
@@ -55,8 +61,11 @@ struct ScreenView {
 ScreenView screen_view();
 
 // Keeps the window alive from inside every platform operation: takes the window's events in
-// (at most about once a millisecond) and shows the visible page when a refresh is due.
+// (at most about once a millisecond) and shows the visible page when a refresh is due. The
+// second form takes a performance-counter reading the caller already has, so a clock reading
+// costs one look at the counter.
 void serve_window();
+void serve_window(uint64_t now);
 
 // Takes in every waiting event now, whatever the time since the last intake.
 void pump_window_events();

@@ -1,9 +1,14 @@
 // The real window: it shows the visible software page, magnified and letterboxed in full
 // screen, and it is kept alive from inside the platform operations, because the game never
-// runs an event loop and its frame loop must not wait for the display.
+// runs an event loop and its frame loop must not wait for the display. The picture goes
+// straight into the window's own framebuffer (shared memory on X11): no GPU renderer, so
+// opening a window costs no OpenGL set-up and showing a frame is a copy.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/pages.h"
 #include "platform/sdl/sdl_platform.h"
@@ -12,16 +17,28 @@ namespace {
 
 struct Screen {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  // The window's framebuffer; null when it must be asked for again (none yet, or the window
+  // changed size and SDL dropped the old one).
+  SDL_Surface* surface = nullptr;
+  // A framebuffer that is not 32-bit RGB gets the picture through this, converted.
+  std::vector<uint32_t> staging;
+  bool native_format = true;
+  // The next present sends the whole framebuffer, bars included, not only the picture.
+  bool whole_update = true;
   bool fullscreen = false;
   Letterbox box;
   int width = 0;
   int height = 0;
   uint64_t present_period = 1;  // counter ticks between two presents
+  uint64_t intake_period = 1;   // counter ticks between two event intakes
   uint64_t last_present = 0;
   uint64_t last_intake = 0;
   bool shown_once = false;
+  // The window shows the black of a new screen and the visible page is, as far as the last
+  // look found, still all black. Showing it again would be a wasted refresh that holds back
+  // the first real frame, so the refresh rate only counts from the first picture on.
+  bool blank_shown = false;
+  uint64_t last_blank_look = 0;
 };
 
 Screen screen;
@@ -30,8 +47,10 @@ bool start_video() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // Ctrl+C in the terminal should end the program, not queue a request to close the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SDL would back the window's framebuffer with an OpenGL texture; on a machine without a
+  // GPU that is a software GL that takes a fifth of a second to start and milliseconds a
+  // frame. The plain framebuffer is what a 320x240 picture wants.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -42,12 +61,11 @@ std::string program_path() {
 }
 
 void drop_window() {
-  if (screen.texture) SDL_DestroyTexture(screen.texture);
-  if (screen.renderer) SDL_DestroyRenderer(screen.renderer);
+  // The framebuffer belongs to the window and goes with it.
   if (screen.window) SDL_DestroyWindow(screen.window);
-  screen.texture = nullptr;
-  screen.renderer = nullptr;
   screen.window = nullptr;
+  screen.surface = nullptr;
+  screen.staging.clear();
 }
 
 // One present per display refresh at most; a display that does not say its rate counts as
@@ -61,36 +79,92 @@ uint64_t refresh_period(SDL_Window* window) {
   return SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
 }
 
-SDL_Renderer* make_renderer(SDL_Window* window) {
-  // No vsync: presenting must never hold the game's loop to the display's rate.
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED))
-    return renderer;
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+bool is_page_format(uint32_t format) {
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-void place_picture() {
-  int area_w = screen.width;
-  int area_h = screen.height;
-  if (SDL_GetRendererOutputSize(screen.renderer, &area_w, &area_h) != 0) {
-    area_w = screen.width;
-    area_h = screen.height;
-  }
+// Takes the window's current framebuffer and places the picture on it. A new framebuffer
+// holds nothing yet, so the bars are blackened here once and never again at a present.
+bool attach_surface() {
+  screen.surface = SDL_GetWindowSurface(screen.window);
+  if (!screen.surface) return false;
+  const int area_w = screen.surface->w;
+  const int area_h = screen.surface->h;
   screen.box = fit_picture(area_w, area_h, screen.width, screen.height);
+  screen.native_format = is_page_format(screen.surface->format->format);
+  if (screen.native_format) {
+    screen.staging.clear();
+    SDL_FillRect(screen.surface, nullptr, 0);
+  } else {
+    screen.staging.assign(static_cast<size_t>(area_w) * area_h, 0);
+  }
+  screen.whole_update = true;
+  return true;
 }
 
-void present_visible_page() {
+// The part of the framebuffer the picture covers.
+SDL_Rect picture_rect() {
+  const int right = std::min(screen.surface->w, screen.box.x + screen.width * screen.box.scale);
+  const int bottom = std::min(screen.surface->h, screen.box.y + screen.height * screen.box.scale);
+  const int left = std::max(0, screen.box.x);
+  const int top = std::max(0, screen.box.y);
+  return SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+void copy_page_to_surface(const uint32_t* pixels) {
+  SDL_Surface* surface = screen.surface;
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  if (screen.native_format) {
+    draw_picture(pixels, screen.width, screen.height, screen.box,
+                 static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                 surface->pitch / 4);
+  } else {
+    draw_picture(pixels, screen.width, screen.height, screen.box, screen.staging.data(), surface->w,
+                 surface->h, surface->w);
+    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, screen.staging.data(),
+                      surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
+  }
+  if (locked) SDL_UnlockSurface(surface);
+}
+
+void present_visible_page(uint64_t now) {
   const uint32_t* pixels = page_pixels(visible_page());
-  if (!screen.renderer || !pixels) return;
-  place_picture();
-  SDL_UpdateTexture(screen.texture, nullptr, pixels, screen.width * 4);
-  SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(screen.renderer);
-  const SDL_Rect target{screen.box.x, screen.box.y, screen.width * screen.box.scale,
-                        screen.height * screen.box.scale};
-  SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &target);
-  SDL_RenderPresent(screen.renderer);
-  screen.last_present = SDL_GetPerformanceCounter();
+  if (!screen.window || !pixels) return;
+  screen.last_present = now;
   screen.shown_once = true;
+  if (!screen.surface && !attach_surface()) return;
+  copy_page_to_surface(pixels);
+  const SDL_Rect rect = picture_rect();
+  const int result = screen.whole_update ? SDL_UpdateWindowSurface(screen.window)
+                                         : SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1);
+  // A failure means the framebuffer went stale (a resize SDL saw before we did): the next
+  // refresh takes the new one.
+  if (result != 0) {
+    screen.surface = nullptr;
+    return;
+  }
+  screen.whole_update = false;
+}
+
+// Window events that concern the picture rather than the input: a new size needs the new
+// framebuffer, and an uncovered window needs all of it again.
+void take_picture_event(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || !screen.window ||
+      event.window.windowID != SDL_GetWindowID(screen.window))
+    return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      screen.surface = nullptr;
+      screen.shown_once = false;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      screen.whole_update = true;
+      screen.shown_once = false;
+      break;
+    default:
+      break;
+  }
 }
 
 // A window can be born focused and under the pointer without saying so in an event; what SDL
@@ -115,8 +189,35 @@ void adopt_current_focus() {
   }
 }
 
-bool present_due(uint64_t now) {
-  return !screen.shown_once || now - screen.last_present >= screen.present_period;
+bool visible_page_is_black() {
+  const uint32_t* pixels = page_pixels(visible_page());
+  if (!pixels) return true;
+  const size_t count = static_cast<size_t>(screen.width) * screen.height;
+  for (size_t i = 0; i < count; ++i)
+    if ((pixels[i] & 0xFFFFFFu) != 0) return false;
+  return true;
+}
+
+// While the window shows a new screen's black, the page is looked at about once a
+// millisecond (a look at a black page reads all of it) and shown as soon as it holds anything.
+void serve_blank_window(uint64_t now) {
+  if (now - screen.last_blank_look < screen.intake_period) return;
+  screen.last_blank_look = now;
+  if (visible_page_is_black()) return;
+  screen.blank_shown = false;
+  present_visible_page(now);
+}
+
+void take_waiting_events() {
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  int count = 0;
+  while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    for (int i = 0; i < count; ++i) {
+      take_picture_event(events[i]);
+      take_event(events[i]);
+    }
+  }
 }
 
 }  // namespace
@@ -132,6 +233,41 @@ Letterbox fit_picture(int area_w, int area_h, int picture_w, int picture_h) {
   box.x = (area_w - picture_w * box.scale) / 2;
   box.y = (area_h - picture_h * box.scale) / 2;
   return box;
+}
+
+void draw_picture(const uint32_t* picture, int picture_w, int picture_h, const Letterbox& box,
+                  uint32_t* target, int target_w, int target_h, int target_pitch) {
+  const int scale = box.scale > 0 ? box.scale : 1;
+  const int left = std::max(0, box.x);
+  const int top = std::max(0, box.y);
+  const int right = std::min(target_w, box.x + picture_w * scale);
+  const int bottom = std::min(target_h, box.y + picture_h * scale);
+  if (left >= right || top >= bottom) return;
+  const size_t span_bytes = static_cast<size_t>(right - left) * 4;
+  for (int y = top; y < bottom;) {
+    const int picture_y = (y - box.y) / scale;
+    const int rows_end = std::min(bottom, box.y + (picture_y + 1) * scale);
+    const uint32_t* in = picture + static_cast<size_t>(picture_y) * picture_w;
+    uint32_t* out = target + static_cast<size_t>(y) * target_pitch + left;
+    if (scale == 1) {
+      std::memcpy(out, in + (left - box.x), span_bytes);
+    } else {
+      // Each picture pixel becomes a run of `scale` pixels; the first and last runs may be
+      // cut by the target's edges.
+      int picture_x = (left - box.x) / scale;
+      int run = box.x + (picture_x + 1) * scale - left;
+      for (int x = left; x < right; ++picture_x) {
+        const int length = std::min(run, right - x);
+        std::fill_n(out + (x - left), length, in[picture_x]);
+        x += length;
+        run = scale;
+      }
+    }
+    // The row's copies below it are the same bytes.
+    for (int copy = y + 1; copy < rows_end; ++copy)
+      std::memcpy(target + static_cast<size_t>(copy) * target_pitch + left, out, span_bytes);
+    y = rows_end;
+  }
 }
 
 std::string window_title(std::string_view program_path) {
@@ -168,22 +304,17 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   const uint32_t flags = SDL_WINDOW_SHOWN | (screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   screen.window = SDL_CreateWindow(window_title(program_path()).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (screen.window) screen.renderer = make_renderer(screen.window);
-  if (screen.renderer)
-    screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!screen.texture) {
+  if (!screen.window || !attach_surface()) {
     drop_window();
     return false;
   }
-  // The fourth byte of a page pixel is not an alpha: the picture is copied, never blended,
-  // and magnified by repeating pixels.
-  SDL_SetTextureBlendMode(screen.texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(screen.texture, SDL_ScaleModeNearest);
   screen.present_period = refresh_period(screen.window);
+  screen.intake_period = std::max<uint64_t>(1, SDL_GetPerformanceFrequency() / 1000);
   pump_window_events();
   adopt_current_focus();
-  present_visible_page();
+  present_visible_page(SDL_GetPerformanceCounter());
+  screen.blank_shown = true;
+  screen.last_blank_look = 0;
   return true;
 }
 
@@ -195,20 +326,26 @@ void set_pages(int work, int visible) {
 
 void pump_window_events() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  SDL_PumpEvents();
-  SDL_Event events[64];
-  int count = 0;
-  while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-    for (int i = 0; i < count; ++i) take_event(events[i]);
-  }
+  take_waiting_events();
   screen.last_intake = SDL_GetPerformanceCounter();
 }
 
-void serve_window() {
+void serve_window(uint64_t now) {
   if (!screen.window) return;
-  const uint64_t now = SDL_GetPerformanceCounter();
-  if (now - screen.last_intake >= SDL_GetPerformanceFrequency() / 1000) pump_window_events();
-  if (present_due(now)) present_visible_page();
+  if (now - screen.last_intake >= screen.intake_period) {
+    take_waiting_events();
+    screen.last_intake = now;
+  }
+  if (!screen.shown_once)
+    present_visible_page(now);
+  else if (screen.blank_shown)
+    serve_blank_window(now);
+  else if (now - screen.last_present >= screen.present_period)
+    present_visible_page(now);
+}
+
+void serve_window() {
+  if (screen.window) serve_window(SDL_GetPerformanceCounter());
 }
 
 void close_screen() {
