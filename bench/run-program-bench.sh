@@ -118,10 +118,4 @@ awk '$1 == "rss_after_open_screen_kib" { base = $2 } $1 == "hwm_end_kib" { hwm =
     printf "   SDL'"'"'s own (resident after the first open_screen) %.1f MiB, whole-game peak %.1f MiB, the game beyond SDL %.2f MiB (goal: under 32 MiB)\n",
       base / 1024, hwm / 1024, (hwm - base) / 1024 }' "$runtime_dir/memory.log"
 
-echo
-echo "== 4. For comparison: the SDL platform without OpenGL (software renderer, no GL framebuffer)"
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-r=$(play_once bench_program_play_sdl)
-echo "   play loop on the window: ${r:-failed} frames/s (scripted median above: $script_median)"
-timeout 300 "$bench/bench_program_startup" "$starts" 2>/dev/null | grep -E "open_screen itself|presented" | sed 's/^/   /'
 exit 0

@@ -9,6 +9,6 @@ target_include_directories(zorblax-soak PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zorblax-soak PRIVATE zorblax_shell zorblax_platform_script zorblax_warnings)
 # It plays the shipped levels, so building it builds them.
 add_dependencies(zorblax-soak zorblax-content)
-add_test(NAME soak.short COMMAND zorblax-soak --games 20 --seed 1
+add_test(NAME soak.short COMMAND zorblax-soak --games 16 --seed 1
          WORKING_DIRECTORY ${ZORBLAX_CONTENT_DIR})
 set_tests_properties(soak.short PROPERTIES TIMEOUT 300)

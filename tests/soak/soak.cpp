@@ -138,11 +138,11 @@ class Soak {
   int32_t prev_lives_ = 0;
   int32_t pickup_lives_ = 0;
   std::vector<GameReach> reach_;
-  // The cleared level and when its first cleared frame was flipped; whether a pause or a
-  // stutter since then may have stretched the delay.
+  // The cleared level, when its first cleared frame was flipped and how many sleeps there had
+  // been by then: a pause or a stutter since then stretches the delay.
   int32_t cleared_level_ = 0;
   double cleared_time_ = 0;
-  bool delay_stretched_ = false;
+  int64_t sleeps_at_clearing_ = 0;
   double last_flip_ = 0;
   double longest_frame_ = 0;
   // The jostled bot's plans for the current game and menu visit.
@@ -237,10 +237,12 @@ void Soak::check_level() {
     check(cleared_level_ == prev_level_, "a level was left before it was cleared");
     const double waited = script_time() - cleared_time_;
     if (waited < kClearedDelay - frame_time_ - kClockSlack) {
-      fail("the next level came " + std::to_string(waited) + " s after the level was cleared");
-    }
-    if (!delay_stretched_ && waited > kClearedDelay + 2 * longest_frame_ + kClockSlack) {
       fail("the next level came only " + std::to_string(waited) + " s after the clearing");
+    }
+    // A pause (it sleeps) or a stutter counts towards the delay but is not a frame.
+    const bool stretched = script_sleep_calls() != sleeps_at_clearing_;
+    if (!stretched && waited > kClearedDelay + 2 * longest_frame_ + kClockSlack) {
+      fail("the next level came as late as " + std::to_string(waited) + " s after the clearing");
     }
   }
   prev_level_ = level;
@@ -264,7 +266,7 @@ void Soak::check_cleared() {
     check(state_.aliens_alive == 0, "the level cleared with aliens alive");
     cleared_level_ = state_.level;
     cleared_time_ = now;
-    delay_stretched_ = false;
+    sleeps_at_clearing_ = script_sleep_calls();
     longest_frame_ = 0;
   }
 }
@@ -298,7 +300,6 @@ void Soak::on_poll(ScriptPoll poll, int code) {
     return;
   }
   ++polls_since_flip_;
-  if (polls_since_flip_ == kStallPolls / 2) delay_stretched_ = true;  // paused, most likely
   if (bot_) {
     jostle_in_wait();
     bot_->on_poll(poll, code);
@@ -445,7 +446,6 @@ void Soak::jostle_in_play() {
   if (chance(0.002)) {
     // A frame that takes far longer than the others, as when the machine is busy.
     sleep_ms(pick(1, 150));
-    delay_stretched_ = true;
   }
   if (!chance(frame_time_ * kStrayKeysPerSecond)) return;
   const int roll = pick(0, 99);
@@ -587,6 +587,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A long soak is watched through a pipe or a log: every run's line as it finishes.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   long runs = 20;
   unsigned long seed = 1;
   bool quiet = false;
