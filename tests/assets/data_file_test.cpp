@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct TokenCase {
   std::string bytes;
   std::vector<std::string> tokens;
 };
+
+// Named in test listings by its description rather than by its bytes.
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string k4096(4096, 'x');
 
