@@ -639,3 +639,24 @@ BotRun run_bot(const ScriptSettings& settings, const BotOptions& options) {
   run.script += tail;
   return run;
 }
+
+struct BotHands::Hands {
+  Hands(GameState& state, const BotOptions& bot_options)
+      : options(bot_options), bot(state, options, run) {}
+  BotOptions options;
+  BotRun run;  // the bot's own record of the run, unused by the hooks' owner
+  Bot bot;
+};
+
+BotHands::BotHands(GameState& state, const BotOptions& options)
+    : hands_(std::make_unique<Hands>(state, options)) {}
+
+BotHands::~BotHands() = default;
+
+void BotHands::on_flip() {
+  hands_->bot.on_flip();
+}
+
+void BotHands::on_poll(ScriptPoll poll, int code) {
+  hands_->bot.on_poll(poll, code);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,21 @@ inline constexpr int kLivesLineX = 0;
 inline constexpr int kLivesLineY = 231;
 inline constexpr int kLivesLineWidth = 96;
 inline constexpr int kLivesLineHeight = 8;
+
+// The bot as a pair of hands for a caller that owns the platform's hooks itself (the soak,
+// which checks every frame and jostles the bot's arm): it plays when called from them.
+class BotHands {
+ public:
+  BotHands(GameState& state, const BotOptions& options);
+  ~BotHands();
+  BotHands(const BotHands&) = delete;
+  BotHands& operator=(const BotHands&) = delete;
+
+  // What the bot does at a page flip and at an input poll; the caller installs the hooks.
+  void on_flip();
+  void on_poll(ScriptPoll poll, int code);
+
+ private:
+  struct Hands;
+  std::unique_ptr<Hands> hands_;
+};

@@ -25,9 +25,9 @@
 #include "playfield/objects.h"
 #include "playfield/particles.h"
 #include "playfield/ship.h"
+#include "scenario/bot.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
-#include "soak/bot_hands.h"
 
 namespace {
 
