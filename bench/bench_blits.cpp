@@ -75,6 +75,32 @@ void blended_ours(benchmark::State& state) {
   benchmark::DoNotOptimize(work_pixels()[0]);
 }
 
+// The plain whole draws, which other processors take: beside "ours" they show what the
+// vector paths win on x86-64.
+void keyed_plain(benchmark::State& state) {
+  ensure_pages();
+  const Sprite sprite =
+      make_sprite(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  size_t i = 0;
+  for (auto _ : state) {
+    const SDL_Point p = sprite.positions[i++ % kPositions];
+    draw_keyed_plain(sprite.image.data(), p.x, p.y);
+  }
+  benchmark::DoNotOptimize(work_pixels()[0]);
+}
+
+void blended_plain(benchmark::State& state) {
+  ensure_pages();
+  const Sprite sprite =
+      make_sprite(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  size_t i = 0;
+  for (auto _ : state) {
+    const SDL_Point p = sprite.positions[i++ % kPositions];
+    draw_blended_plain(sprite.image.data(), p.x, p.y, kAlpha);
+  }
+  benchmark::DoNotOptimize(work_pixels()[0]);
+}
+
 // One path on its own, the clipping done by hand since every position lies inside the page.
 template <typename Draw>
 void run_path(benchmark::State& state, Draw draw) {
@@ -94,6 +120,9 @@ void run_path(benchmark::State& state, Draw draw) {
 void keyed_scalar(benchmark::State& s) {
   run_path(s, [](const BlitSpan& b) { blit_keyed_scalar(b); });
 }
+// The vector paths exist on x86-64 alone (and not in a ZORBLAX_PORTABLE_BLITS build, whose
+// "ours" rows then time the plain draws).
+#if ZORBLAX_X86_BLITS
 void keyed_sse2(benchmark::State& s) {
   run_path(s, [](const BlitSpan& b) { blit_keyed_sse2(b); });
 }
@@ -101,9 +130,11 @@ void keyed_avx2(benchmark::State& s) {
   if (!cpu_has_avx2()) return s.SkipWithError("no AVX2");
   run_path(s, [](const BlitSpan& b) { blit_keyed_avx2(b); });
 }
+#endif
 void blended_scalar(benchmark::State& s) {
   run_path(s, [](const BlitSpan& b) { blit_blended_scalar(b, kAlpha); });
 }
+#if ZORBLAX_X86_BLITS
 void blended_sse2(benchmark::State& s) {
   run_path(s, [](const BlitSpan& b) { blit_blended_sse2(b, kAlpha); });
 }
@@ -111,6 +142,7 @@ void blended_avx2(benchmark::State& s) {
   if (!cpu_has_avx2()) return s.SkipWithError("no AVX2");
   run_path(s, [](const BlitSpan& b) { blit_blended_avx2(b, kAlpha); });
 }
+#endif
 
 // ---- SDL2 --------------------------------------------------------------------------------
 
@@ -201,14 +233,20 @@ void sprite_sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(keyed_ours)->Apply(sprite_sizes);
+BENCHMARK(keyed_plain)->Apply(sprite_sizes);
 BENCHMARK(keyed_scalar)->Apply(sprite_sizes);
+#if ZORBLAX_X86_BLITS
 BENCHMARK(keyed_sse2)->Apply(sprite_sizes);
 BENCHMARK(keyed_avx2)->Apply(sprite_sizes);
+#endif
 BENCHMARK(keyed_sdl_rle)->Apply(sprite_sizes);
 BENCHMARK(blended_ours)->Apply(sprite_sizes);
+BENCHMARK(blended_plain)->Apply(sprite_sizes);
 BENCHMARK(blended_scalar)->Apply(sprite_sizes);
+#if ZORBLAX_X86_BLITS
 BENCHMARK(blended_sse2)->Apply(sprite_sizes);
 BENCHMARK(blended_avx2)->Apply(sprite_sizes);
+#endif
 BENCHMARK(blended_sdl_xrgb)->Apply(sprite_sizes);
 BENCHMARK(blended_sdl_argb)->Apply(sprite_sizes);
 BENCHMARK(clear_ours);

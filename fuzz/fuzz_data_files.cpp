@@ -50,7 +50,7 @@ bool too_many_sets(std::string_view list) {
   std::FILE* memory =
       list.empty() ? nullptr : fmemopen(const_cast<char*>(list.data()), list.size(), "r");
   DataFile file(memory);
-  return round_half_even(parse_number(next_data_token(file))) > kMaxFuzzedSets;
+  return next_data_integer(file) > kMaxFuzzedSets;
 }
 
 }  // namespace

@@ -185,6 +185,10 @@ double parse_number(std::string_view token) {
   return parse_decimal_number(text);
 }
 
+int32_t next_data_integer(DataFile& file) {
+  return round_half_even(parse_number(next_data_token(file)));
+}
+
 int32_t round_half_even(double value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();

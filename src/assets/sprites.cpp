@@ -78,7 +78,7 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
 
 void load_sprites(GameState& state) {
   DataFile file("data\\sprites.txt");
-  int32_t count = round_half_even(parse_number(next_data_token(file)));
+  int32_t count = next_data_integer(file);
   if (count < 0 || count > kMaxSpriteSets) count = 0;
 
   std::vector<SpriteSet> sprites(static_cast<size_t>(count) + 1);

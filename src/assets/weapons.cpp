@@ -8,25 +8,21 @@
 
 namespace {
 
-int32_t read_integer(DataFile& file) {
-  return round_half_even(parse_number(next_data_token(file)));
-}
-
 // The file lists a weapon's numbers in another order than the record keeps them.
 void read_weapon_numbers(DataFile& file, Weapon& weapon) {
-  weapon.pickup_sprite = read_integer(file);
-  weapon.damage = read_integer(file);
-  weapon.bullet_sprite = read_integer(file);
-  weapon.reserved = read_integer(file);
+  weapon.pickup_sprite = next_data_integer(file);
+  weapon.damage = next_data_integer(file);
+  weapon.bullet_sprite = next_data_integer(file);
+  weapon.reserved = next_data_integer(file);
   weapon.fire_interval = round_to_float(parse_number(next_data_token(file)));
-  weapon.bullet_speed = read_integer(file);
+  weapon.bullet_speed = next_data_integer(file);
 }
 
 }  // namespace
 
 void load_weapons(GameState& state) {
   DataFile file("data\\weapon.txt");
-  int32_t count = read_integer(file);
+  int32_t count = next_data_integer(file);
   if (count < 0) count = 0;
 
   std::vector<Weapon> weapons(1);

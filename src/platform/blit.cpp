@@ -1,6 +1,6 @@
 // The two image draws of the game: clipping to the work page and choosing, once per run, the
 // widest instruction set the processor has. The plain loops here are the reference every
-// faster path must match pixel for pixel.
+// faster path must match pixel for pixel, and the whole draw of processors without one.
 #include <algorithm>
 #include <cstddef>
 
@@ -8,6 +8,7 @@
 #include "platform/page_view.h"
 #include "platform/platform.h"
 
+#if ZORBLAX_X86_BLITS
 namespace {
 
 using KeyedDraw = void (*)(const uint32_t*, int, int);
@@ -31,6 +32,7 @@ void choose_blended(const uint32_t* image, int x, int y, int alpha) {
 }
 
 }  // namespace
+#endif
 
 // Sums are taken in 64 bits so that positions near the ends of int cannot wrap around into
 // the page.
@@ -81,6 +83,36 @@ void blit_blended_scalar(const BlitSpan& span, int alpha) {
   }
 }
 
+// The same cut as the vector draws: a sprite wholly on the page skips clip_to_page.
+void draw_keyed_plain(const uint32_t* image, int x, int y) {
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      if (clip_to_page(image, x, y, current_work_page, span)) blit_keyed_scalar(span);
+      return;
+    case Cover::whole:
+      return blit_keyed_scalar(span);
+  }
+}
+
+void draw_blended_plain(const uint32_t* image, int x, int y, int alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 255) return draw_keyed_plain(image, x, y);
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      if (clip_to_page(image, x, y, current_work_page, span)) blit_blended_scalar(span, alpha);
+      return;
+    case Cover::whole:
+      return blit_blended_scalar(span, alpha);
+  }
+}
+
+#if ZORBLAX_X86_BLITS
 void blit_keyed(const uint32_t* image, int x, int y) {
   keyed_draw(image, x, y);
 }
@@ -88,3 +120,12 @@ void blit_keyed(const uint32_t* image, int x, int y) {
 void blit_blended(const uint32_t* image, int x, int y, int alpha) {
   blended_draw(image, x, y, alpha);
 }
+#else
+void blit_keyed(const uint32_t* image, int x, int y) {
+  draw_keyed_plain(image, x, y);
+}
+
+void blit_blended(const uint32_t* image, int x, int y, int alpha) {
+  draw_blended_plain(image, x, y, alpha);
+}
+#endif

@@ -1,6 +1,9 @@
 // The blits eight pixels at a time with AVX2, compiled for AVX2 in this file alone and taken
 // only when the processor reports it, so the game still runs on any x86-64. Loads, a blend
 // and a plain store: AVX2's masked stores measured several times slower here.
+// Nothing of it is built for other processors, which draw with the plain loops.
+#include "platform/blit_paths.h"
+#if ZORBLAX_X86_BLITS
 #include <immintrin.h>
 
 #include "platform/blit_sse2.h"
@@ -198,3 +201,5 @@ ZORBLAX_AVX2 void draw_blended_avx2(const uint32_t* image, int x, int y, int alp
       return blended_rect_avx2(span, alpha);
   }
 }
+
+#endif  // ZORBLAX_X86_BLITS

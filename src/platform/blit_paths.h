@@ -9,6 +9,15 @@
 #include "platform/page_view.h"
 #include "platform/platform.h"
 
+// The vector paths are written for x86-64 alone; every other processor (and a build made with
+// ZORBLAX_PORTABLE_BLITS, which is how the plain draws are tried and timed on x86-64) draws
+// with the plain loops. This is the one place that decides.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(ZORBLAX_PORTABLE_BLITS)
+#define ZORBLAX_X86_BLITS 1
+#else
+#define ZORBLAX_X86_BLITS 0
+#endif
+
 // An already clipped rectangle: `width` x `height` pixels from `src` onto `dst`, each moving
 // on by its own pitch (in pixels) from row to row. Width and height are at least 1.
 struct BlitSpan {
@@ -50,22 +59,28 @@ inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t 
 // Keyed: every pixel whose low 24 bits are not the transparent colour is written with a
 // fourth byte of 0.
 void blit_keyed_scalar(const BlitSpan& span);
-void blit_keyed_sse2(const BlitSpan& span);
-void blit_keyed_avx2(const BlitSpan& span);  // only where cpu_has_avx2()
-
 // Blended with alpha 0..254 (255 is the keyed blit; 0 gives back the page unchanged).
 void blit_blended_scalar(const BlitSpan& span, int alpha);
+
+// The whole draws of platform.h, clipping included, built once for each instruction set so
+// that a tiny sprite costs one indirect jump on top of its pixels. Alpha as blit_blended's.
+// The plain ones exist everywhere, as the draw of other processors and the reference.
+void draw_keyed_plain(const uint32_t* image, int x, int y);
+void draw_blended_plain(const uint32_t* image, int x, int y, int alpha);
+
+#if ZORBLAX_X86_BLITS
+void blit_keyed_sse2(const BlitSpan& span);
+void blit_keyed_avx2(const BlitSpan& span);  // only where cpu_has_avx2()
 void blit_blended_sse2(const BlitSpan& span, int alpha);
 void blit_blended_avx2(const BlitSpan& span, int alpha);  // only where cpu_has_avx2()
 
 bool cpu_has_avx2();
 
-// The whole draws of platform.h, clipping included, built once for each instruction set so
-// that a tiny sprite costs one indirect jump on top of its pixels. Alpha as blit_blended's.
 void draw_keyed_sse2(const uint32_t* image, int x, int y);
 void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha);
 void draw_keyed_avx2(const uint32_t* image, int x, int y);               // where cpu_has_avx2()
 void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha);  // where cpu_has_avx2()
+#endif
 
 // Cuts an image at (x, y) to the part on the page; false when nothing of it is left.
 bool clip_to_page(const uint32_t* image, int x, int y, const PageView& page, BlitSpan& span);

@@ -1,6 +1,9 @@
 // The blits four pixels at a time with SSE2, which every x86-64 processor has: the draws
 // taken where AVX2 is missing. The loops themselves live in blit_sse2.h, where the AVX2
 // draws take them for sprites under eight pixels wide.
+// Nothing of it is built for other processors, which draw with the plain loops.
+#include "platform/blit_paths.h"
+#if ZORBLAX_X86_BLITS
 #include "platform/blit_sse2.h"
 
 void blit_keyed_sse2(const BlitSpan& span) {
@@ -48,3 +51,5 @@ void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha) {
       return blended_rect_sse2(span, alpha);
   }
 }
+
+#endif  // ZORBLAX_X86_BLITS

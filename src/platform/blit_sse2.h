@@ -3,11 +3,13 @@
 // folder's blit files.
 #pragma once
 
+#include "platform/blit_paths.h"
+
+// Empty for other processors, as are the two files that include it.
+#if ZORBLAX_X86_BLITS
 #include <emmintrin.h>
 
 #include <cstddef>
-
-#include "platform/blit_paths.h"
 
 struct Sse2Constants {
   __m128i colour_mask;  // the low 24 bits of every pixel
@@ -192,3 +194,5 @@ template <typename Row>
   blended_rect_sse2(span.dst, span.dst_pitch, span.src, span.src_pitch, span.width, span.height,
                     alpha);
 }
+
+#endif  // ZORBLAX_X86_BLITS

@@ -1,15 +1,18 @@
 // The software pages every platform draws into, and the drawing operations that need nothing
 // but the pages: clearing, boxes and single pixels. Backends open and flip them; the SDL side
 // only uploads the visible one.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/blit_paths.h"
 #include "platform/page_view.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
+
+#if ZORBLAX_X86_BLITS
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -74,18 +77,21 @@ uint32_t* work_pixels() {
 }
 
 // The play loop clears its page with a black box every frame, so filling is on the hot path:
-// black goes through memset, other colours through 16-byte stores (GCC does not vectorise
-// std::fill at -O2).
+// black goes through memset, other colours on x86-64 through 16-byte stores (GCC does not
+// vectorise std::fill at -O2 there) and elsewhere through a plain loop. The same choice as the
+// blits', so a portable build is portable through and through.
 void fill_words(uint32_t* words, size_t count, uint32_t colour) {
   if (colour == 0) {
     std::memset(words, 0, count * sizeof(uint32_t));
     return;
   }
-  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
   size_t i = 0;
+#if ZORBLAX_X86_BLITS
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
   for (; i + 4 <= count; i += 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), four);
   }
+#endif
   for (; i < count; ++i) words[i] = colour;
 }
 

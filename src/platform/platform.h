@@ -33,13 +33,22 @@ void put_pixel(int x, int y, uint32_t colour);
 // key has, and for every key while the program is not the active application.
 int key_held(int code);
 
+// The scan codes of the keys the game itself reads.
+inline constexpr int kKeyEscape = 1;
+inline constexpr int kKeyTab = 15;
+inline constexpr int kKeyP = 25;
+inline constexpr int kKeySpace = 57;
+inline constexpr int kKeyLeft = 75;
+inline constexpr int kKeyRight = 77;
+
 // Takes the oldest entry off the key queue: "" when empty, one byte for a typed character, two
 // bytes (the first 255) for a special key. The close request is "\xFFk".
 std::string read_key();
 
 // The close request as it appears in the key queue.
-inline constexpr std::string_view kCloseRequest{"\xFF"
-                                                "k"};
+inline constexpr std::string_view kCloseRequest{
+    "\xFF"
+    "k"};
 
 struct MouseState {
   int x = -1;
@@ -86,8 +95,12 @@ inline constexpr uint32_t kTransparent = 0xFF00FFu;
 inline constexpr uint32_t image_header(uint32_t width, uint32_t height) {
   return (width & 0xFFFFu) | (height << 16);
 }
-inline constexpr uint32_t image_width(const uint32_t* image) { return image[0] & 0xFFFFu; }
-inline constexpr uint32_t image_height(const uint32_t* image) { return image[0] >> 16; }
+inline constexpr uint32_t image_width(const uint32_t* image) {
+  return image[0] & 0xFFFFu;
+}
+inline constexpr uint32_t image_height(const uint32_t* image) {
+  return image[0] >> 16;
+}
 
 // Reads the BMP file at the game path into the slot, which holds slot_words words (header
 // included). On refusal the slot is left exactly as it was and false is returned.

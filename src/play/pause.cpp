@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kEscape = 1;
-constexpr int kPause = 25;
 constexpr int kPauseStepMs = 10;
 
 // The ship's hit flash and the level-cleared mark are left alone on purpose: time spent
@@ -34,11 +32,6 @@ void flip_play_clocks(GameState& state) {
   state.clock = static_cast<float>(read_clock() - state.clock);
 }
 
-void wait_pause_key_released() {
-  while (key_held(kPause) != 0) {
-  }
-}
-
 }  // namespace
 
 void pause_game(GameState& state) {
@@ -50,10 +43,10 @@ void pause_game(GameState& state) {
   draw_text("Paused", round_half_even(state.screen_w / 2.0 - 28),
             round_half_even(state.screen_h / 2.0 - 4), state);
   // The P that paused must go up first, or holding it would resume at once.
-  wait_pause_key_released();
+  wait_keys_released(kKeyP, kKeyP);
   do {
     sleep_ms(kPauseStepMs);
-  } while (key_held(kPause) == 0 && key_held(kEscape) == 0);
-  wait_pause_key_released();
+  } while (key_held(kKeyP) == 0 && key_held(kKeyEscape) == 0);
+  wait_keys_released(kKeyP, kKeyP);
   flip_play_clocks(state);
 }

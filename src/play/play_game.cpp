@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kEscape = 1;
-constexpr int kTab = 15;
-constexpr int kPause = 25;
 constexpr int32_t kEndingLevel = 6;
 constexpr double kClearedDelay = 3;    // seconds of "Level Cleared" before the next level
 constexpr double kSampleInterval = 1;  // seconds between frame-rate samples
@@ -74,7 +71,7 @@ void draw_debug_lines(GameState& state) {
 }
 
 void draw_hud(GameState& state) {
-  if (key_held(kTab) != 0) draw_debug_lines(state);
+  if (key_held(kKeyTab) != 0) draw_debug_lines(state);
   if (state.ship) {
     draw_text("Lives: " + std::to_string(state.ship->lives), 0, state.screen_h - 9, state);
   }
@@ -144,8 +141,8 @@ void play_game(GameState& state) {
     flip_pages(state);
     ++state.frame_count;
     sample_frame_rate(state);
-    if (key_held(kPause) != 0) pause_game(state);
-    if (key_held(kEscape) != 0) {
+    if (key_held(kKeyP) != 0) pause_game(state);
+    if (key_held(kKeyEscape) != 0) {
       free_play_pools(state);
       return;
     }

@@ -32,9 +32,8 @@ struct Box {
 };
 
 Box box_of(const GameState& state, int64_t x, int64_t y, int32_t sprite) {
-  return {static_cast<int32_t>(x), static_cast<int32_t>(y),
-          tenths_of_size(sprite_width(state, sprite)),
-          tenths_of_size(sprite_height(state, sprite))};
+  return {static_cast<int32_t>(x), static_cast<int32_t>(y), to_tenths(sprite_width(state, sprite)),
+          to_tenths(sprite_height(state, sprite))};
 }
 
 bool overlap(const Box& a, const Box& b) {
@@ -76,13 +75,12 @@ void hit_ship(GameState& state, Bullet& bullet) {
 void hit_aliens(GameState& state, int32_t b) {
   Formation& f = *state.formation;
   Bullet& bullet = state.bullets->slots[b];
+  const Box shot = box_of(state, bullet.x, bullet.y, bullet.sprite);
   const int32_t count = f.count();
   for (int32_t k = 1; k <= count; ++k) {
     Alien& alien = f.cells[k];
     if (alien.hp <= 0) continue;
-    if (!overlap(box_of(state, bullet.x, bullet.y, bullet.sprite), alien_box(state, f, alien))) {
-      continue;
-    }
+    if (!overlap(shot, alien_box(state, f, alien))) continue;
     alien.hp = lowered(alien.hp, bullet.damage);
     bullet.damage = 0;
     if (alien.hp >= 1) continue;
@@ -102,14 +100,12 @@ void hit_aliens(GameState& state, int32_t b) {
 void hit_objects(GameState& state, int32_t b) {
   const int32_t count = state.objects->count();
   Bullet& bullet = state.bullets->slots[b];
+  const Box shot = box_of(state, bullet.x, bullet.y, bullet.sprite);
   for (int32_t i = 1; i <= count; ++i) {
     // Spawning a pickup may move the pool, so objects are looked up by slot each time.
     const FieldObject& o = state.objects->slots[i];
     if (o.kind != kBarrier && o.kind != kSaucer) continue;
-    if (!overlap(box_of(state, bullet.x, bullet.y, bullet.sprite),
-                 box_of(state, o.x, o.y, o.sprite))) {
-      continue;
-    }
+    if (!overlap(shot, box_of(state, o.x, o.y, o.sprite))) continue;
     if (o.kind == kSaucer) {
       const int32_t x = to_pixel(o.x);
       const int32_t y = to_pixel(o.y);
@@ -142,13 +138,12 @@ void resolve_bullets(GameState& state) {
 void crush_aliens(GameState& state, int32_t i) {
   Formation& f = *state.formation;
   FieldObject& barrier = state.objects->slots[i];
+  const Box wall = box_of(state, barrier.x, barrier.y, barrier.sprite);
   const int32_t count = f.count();
   for (int32_t k = 1; k <= count; ++k) {
     Alien& alien = f.cells[k];
     if (alien.hp <= 0) continue;
-    if (!overlap(box_of(state, barrier.x, barrier.y, barrier.sprite), alien_box(state, f, alien))) {
-      continue;
-    }
+    if (!overlap(wall, alien_box(state, f, alien))) continue;
     barrier.value = lowered(barrier.value, alien.hp);
     if (barrier.value <= 0) barrier.kind = kFree;
     alien.hp = 0;

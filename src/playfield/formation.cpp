@@ -26,10 +26,6 @@ constexpr int32_t kMarchRate = 80;
 // Alien bullets fall at 50 pixels per second, whatever the weapon.
 constexpr int32_t kAlienBulletSpeed = 50;
 
-int32_t read_value(DataFile& file) {
-  return round_half_even(parse_number(next_data_token(file)));
-}
-
 // Fewer aliens march faster; the speed comes from the count the previous survey left.
 int32_t base_speed(int32_t aliens_alive) {
   if (aliens_alive >= 40) return 0;
@@ -122,8 +118,8 @@ void fire_aliens(GameState& state) {
 
 void load_formation(GameState& state, const std::string& level_file) {
   DataFile file(level_file);
-  int32_t cols = read_value(file);
-  int32_t rows = read_value(file);
+  int32_t cols = next_data_integer(file);
+  int32_t rows = next_data_integer(file);
   // The level file is trusted for its sizes, but a bad one must not reach outside the array:
   // negative or huge sizes load as a formation with no cells. So does a size of 0 beside a
   // huge other one, which would otherwise walk empty rows or columns for ever.
@@ -145,11 +141,11 @@ void load_formation(GameState& state, const std::string& level_file) {
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= cols; ++c) {
       Alien& alien = f.cells[static_cast<size_t>(r - 1) * cols + c];
-      const int32_t sprite = read_value(file);
+      const int32_t sprite = next_data_integer(file);
       alien.x = (c - 1) * kColumnPitch;
       alien.y = (r - 1) * kRowPitch;
       alien.sprite = sprite;
-      arm_alien(state, alien, read_value(file));
+      arm_alien(state, alien, next_data_integer(file));
       const double now = read_clock();
       alien.fire_time = static_cast<float>(now - random_unit() * 6);
     }

@@ -82,9 +82,10 @@ void draw_particles(GameState& state) {
   const int32_t count = pool.count();
   for (int32_t i = 1; i <= count; ++i) {
     const Particle& p = pool.slots[i];
+    if (!(p.life > 0)) continue;
     // The product of two floats is exact in double precision.
     const int32_t alpha = round_half_even(static_cast<double>(255.0f) * p.life);
-    if (p.life > 0) draw_sprite_alpha(state, p.sprite, to_pixel(p.x), to_pixel(p.y), alpha);
+    draw_sprite_alpha(state, p.sprite, to_pixel(p.x), to_pixel(p.y), alpha);
   }
 }
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kKeyLeft = 75;
-constexpr int kKeyRight = 77;
-constexpr int kKeySpace = 57;
 // 100 pixels per second.
 constexpr float kShipSpeed = 1000.0f;
 constexpr int32_t kLifeBurst = 30;

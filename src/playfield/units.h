@@ -20,8 +20,3 @@ inline int32_t to_tenths(int32_t pixels) {
 inline int32_t to_pixel(int64_t tenths) {
   return round_half_even(static_cast<double>(tenths) / 10.0);
 }
-
-// A sprite set's size in tenths of a pixel, for collision boxes and screen bounds.
-inline int32_t tenths_of_size(int32_t pixels) {
-  return to_tenths(pixels);
-}

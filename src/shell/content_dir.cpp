@@ -2,8 +2,6 @@
 // names files relative to the working directory, so the choice is made once, before start-up.
 #include "shell/content_dir.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 

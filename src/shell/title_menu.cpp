@@ -3,18 +3,16 @@
 #include "shell/title_menu.h"
 
 #include <cstdint>
-#include <string_view>
 
-#include "assets/data_file.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"
 #include "playfield/boxes.h"
 #include "shell/game_state.h"
+#include "shell/story.h"
 
 namespace {
 
-constexpr int kEscape = 1;
 constexpr int kLeftButton = 1;
 
 // The click areas are fixed rectangles, not the extents of their labels: the Quit area starts
@@ -29,10 +27,6 @@ constexpr ClickBox kFullscreenBox{-60, 160, 120, 8};
 constexpr ClickBox kStartBox{-40, 80, 80, 8};
 constexpr ClickBox kQuitBox{-40, 112, 72, 8};
 
-struct StoryLine {
-  int32_t offset;
-  std::string_view text;
-};
 constexpr StoryLine kIntroStory[] = {
     {0, "IT WAS THE END OF THE GIBDIB DYNASTY AND"},
     {12, "THE WAAKA PEOPLES NEEDED SOMEWHERE TO GO"},
@@ -44,18 +38,11 @@ constexpr StoryLine kIntroStory[] = {
 };
 // The story has gone by once its last line (offset 96, one cell high) is wholly above the top.
 constexpr int32_t kIntroLastY = -103;
-// Pixels per second, in steps taken more than kScrollInterval seconds apart.
-constexpr double kScrollSpeed = 10;
-constexpr double kScrollInterval = 0.1;
 
 // The pointer is a box of no size, so it hits only the inside of a box, not its outer pixels.
 bool pointer_hits(const GameState& state, const ClickBox& box, const MouseState& mouse) {
   return boxes_overlap(state.screen_w / 2 + box.x_from_centre, box.y, box.w, box.h, mouse.x,
                        mouse.y, 0, 0);
-}
-
-void draw_centred(GameState& state, std::string_view text, int32_t y) {
-  draw_text(text, state.screen_w / 2 - 4 * static_cast<int32_t>(text.size()), y, state);
 }
 
 void draw_menu(GameState& state) {
@@ -75,24 +62,10 @@ void draw_menu(GameState& state) {
   exit_program(0);
 }
 
-// Scrolls the story up from just below the screen until it has gone by or Escape cuts it
-// short. The screen is opened anew first, so a changed full-screen choice takes effect here.
+// The screen is opened anew first, so a changed full-screen choice takes effect here.
 void run_intro(GameState& state) {
   set_screen_mode(state);
-  state.clock = static_cast<float>(read_clock());
-  int32_t y = state.screen_h;
-  for (;;) {
-    clear_page();
-    for (const StoryLine& line : kIntroStory) draw_centred(state, line.text, y + line.offset);
-    // Each use of the clock takes its own reading, so the step is measured a little later than
-    // it was tested and the new mark is later still.
-    if (read_clock() - state.clock > kScrollInterval) {
-      y = round_half_even(y - (read_clock() - state.clock) * kScrollSpeed);
-      state.clock = static_cast<float>(read_clock());
-    }
-    flip_pages(state);
-    if (key_held(kEscape) != 0 || y < kIntroLastY) return;
-  }
+  scroll_story(state, kIntroStory, kIntroLastY);
 }
 
 }  // namespace
@@ -121,7 +94,7 @@ void title_menu(GameState& state) {
     previous_buttons = mouse.buttons;
     flip_pages(state);
     const std::string key = read_key();
-    if (key_held(kEscape) != 0) quit_program(state);
+    if (key_held(kKeyEscape) != 0) quit_program(state);
     if (key == kCloseRequest) quit_program(state);
   }
 }

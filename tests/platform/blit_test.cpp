@@ -185,6 +185,9 @@ TEST(BlendFormula, PlainPixelMixMatchesTheDefinitionForEveryChannelPairAndAlpha)
   }
 }
 
+// The vector paths exist on x86-64 alone; elsewhere the plain path is the only one, and the
+// draws below still hold it to the pixel model.
+#if ZORBLAX_X86_BLITS
 using BlendedPath = void (*)(const BlitSpan&, int);
 using KeyedPath = void (*)(const BlitSpan&);
 
@@ -272,6 +275,8 @@ TEST(BlitPaths, VectorPathsLeaveTheSamePageAsThePlainOne) {
   }
 }
 
+#endif  // ZORBLAX_X86_BLITS
+
 using KeyedDraw = void (*)(const uint32_t*, int, int);
 using BlendedDraw = void (*)(const uint32_t*, int, int, int);
 
@@ -284,8 +289,11 @@ struct Draws {
 // The whole draws of each instruction set, whichever one blit_keyed and blit_blended chose.
 std::vector<Draws> every_draw() {
   std::vector<Draws> draws = {{"chosen", blit_keyed, blit_blended},
-                              {"sse2", draw_keyed_sse2, draw_blended_sse2}};
+                              {"plain", draw_keyed_plain, draw_blended_plain}};
+#if ZORBLAX_X86_BLITS
+  draws.push_back({"sse2", draw_keyed_sse2, draw_blended_sse2});
   if (cpu_has_avx2()) draws.push_back({"avx2", draw_keyed_avx2, draw_blended_avx2});
+#endif
   return draws;
 }
 

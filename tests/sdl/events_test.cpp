@@ -225,6 +225,44 @@ TEST_F(WindowEvents, MouseInAWindow) {
   expect_mouse(0, 0, 0);  // the buttons were let go with the focus
 }
 
+// The game reads the mouse once a frame: a click pressed and let go between two reads shows
+// as held in the first of them and is gone by the next, whichever buttons it used.
+TEST_F(WindowEvents, AClickBetweenTwoReadsShowsInTheFirst) {
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window_event(SDL_WINDOWEVENT_ENTER);
+  motion(10, 20);
+  expect_mouse(10, 20, 0);
+  button(SDL_BUTTON_LEFT, true, 30, 40);
+  button(SDL_BUTTON_LEFT, false, 31, 41);
+  expect_mouse(31, 41, 1);
+  expect_mouse(31, 41, 0);
+
+  // A quick right click while the middle button is held; the middle one stays.
+  button(SDL_BUTTON_MIDDLE, true, 31, 41);
+  expect_mouse(31, 41, 4);
+  button(SDL_BUTTON_RIGHT, true, 31, 41);
+  button(SDL_BUTTON_RIGHT, false, 31, 41);
+  expect_mouse(31, 41, 6);
+  expect_mouse(31, 41, 4);
+  button(SDL_BUTTON_MIDDLE, false, 31, 41);
+  expect_mouse(31, 41, 0);
+
+  // A click that ends outside the window cannot be shown there, and is not shown later.
+  button(SDL_BUTTON_LEFT, true, 31, 41);
+  button(SDL_BUTTON_LEFT, false, 31, 41);
+  window_event(SDL_WINDOWEVENT_LEAVE);
+  expect_mouse(-1, -1, -1);
+  window_event(SDL_WINDOWEVENT_ENTER);
+  expect_mouse(31, 41, 0);
+
+  // Nor does one whose window lost the focus before the read.
+  button(SDL_BUTTON_LEFT, true, 31, 41);
+  button(SDL_BUTTON_LEFT, false, 31, 41);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  expect_mouse(31, 41, 0);
+}
+
 TEST_F(WindowEvents, EventsOfAnotherWindowAreIgnored) {
   const uint32_t mine = window_id;
   window_id = mine + 1000;

@@ -1,7 +1,6 @@
-// The "Level 1" banner and the "Paused" screen as the player sees them: the whole program runs
-// on the shipped content from a fixed script and a fixed clock origin, and the frame it shows
-// is compared pixel for pixel with the committed picture. Run with ZORBLAX_UPDATE_REFERENCES=1
-// to draw the pictures anew after a deliberate change of what these screens show.
+// The title menu, the "Level 1" banner and the "Paused" screen as the player sees them, drawn
+// with the shipped content and compared pixel for pixel with the committed pictures. Run with
+// ZORBLAX_UPDATE_REFERENCES=1 to draw the pictures anew after a deliberate change of a screen.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,14 +8,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/pages.h"
+#include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "shell/game_state.h"
 #include "shell/program.h"
+#include "shell/title_menu.h"
 #include "zorblax_tool/replay_run.h"
 
 namespace {
+
+struct StopRun {};
 
 struct Frame {
   int width = 0;
@@ -111,27 +117,57 @@ void expect_same_frame(const Frame& actual, const Frame& expected, const std::st
                           << first / actual.width << ")";
 }
 
+// Compares the frame at frame_path with tests/shell/reference/NAME.png, after writing it there
+// when the pictures are being drawn anew. The frame file is removed.
+void expect_matches_picture(const std::string& frame_path, const std::string& name) {
+  const std::string picture = ZORBLAX_SOURCE_DIR "/tests/shell/reference/" + name + ".png";
+  if (updating_references()) {
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    std::filesystem::copy_file(frame_path, picture,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  Frame actual, expected;
+  ASSERT_TRUE(read_frame(frame_path, actual));
+  std::filesystem::remove(frame_path);
+  ASSERT_TRUE(read_frame(picture, expected))
+      << picture << " is missing; run once with ZORBLAX_UPDATE_REFERENCES=1 to draw it";
+  expect_same_frame(actual, expected, name);
+  // A black picture would match a screen that draws nothing.
+  int lit = 0;
+  for (uint8_t channel : expected.rgb) lit += channel != 0;
+  EXPECT_GT(lit, 0);
+}
+
+// Draws the menu with the shipped content and saves the second frame the window showed (the
+// first flip after opening the screen shows the other, still black, page).
+std::string render_title_menu() {
+  reset_script_platform(Script{});
+  auto state = std::make_unique<GameState>();
+  init_game(*state);
+  int flips = 0;
+  set_flip_hook([&flips] {
+    if (++flips == 2) throw StopRun{};
+  });
+  try {
+    title_menu(*state);
+  } catch (const StopRun&) {
+  }
+  set_flip_hook(nullptr);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("zorblax-title-" + std::to_string(::getpid()) + ".png"))
+                               .string();
+  EXPECT_TRUE(save_page_png(path));
+  return path;
+}
+
+TEST(ReferenceFrameTest, TitleMenuMatchesItsPicture) {
+  expect_matches_picture(render_title_menu(), "title");
+}
+
 TEST(ReferenceFramesTest, BannerAndPauseMatchTheirPictures) {
   for (const ReferenceCase& reference : kCases) {
     SCOPED_TRACE(reference.name);
-    const std::string picture =
-        ZORBLAX_SOURCE_DIR "/tests/shell/reference/" + std::string(reference.name) + ".png";
-    const std::string frame_path = render(reference, 0);
-    if (updating_references()) {
-      std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
-      std::filesystem::copy_file(frame_path, picture,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    Frame actual, expected;
-    ASSERT_TRUE(read_frame(frame_path, actual));
-    std::filesystem::remove(frame_path);
-    ASSERT_TRUE(read_frame(picture, expected))
-        << picture << " is missing; run once with ZORBLAX_UPDATE_REFERENCES=1 to draw it";
-    expect_same_frame(actual, expected, reference.name);
-    // A black picture would match a screen that draws nothing.
-    int lit = 0;
-    for (uint8_t channel : expected.rgb) lit += channel != 0;
-    EXPECT_GT(lit, 0);
+    expect_matches_picture(render(reference, 0), reference.name);
   }
 }
 

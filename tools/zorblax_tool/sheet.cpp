@@ -114,7 +114,7 @@ struct Box {
 // The catalogue keeps no names, so they are read from the sprite list the same way it does.
 std::vector<std::string> read_set_names() {
   DataFile list("data\\sprites.txt");
-  const int32_t count = std::max(0, round_half_even(parse_number(next_data_token(list))));
+  const int32_t count = std::max(0, next_data_integer(list));
   std::vector<std::string> names(1);
   for (int32_t i = 1; i <= count; ++i) {
     names.push_back(next_data_token(list));

@@ -17,6 +17,10 @@ struct Input {
   int pointer_x = 0;
   int pointer_y = 0;
   int buttons = 0;
+  // Buttons that went down since the last read_mouse. The game looks at the mouse once a
+  // frame and acts on a press, so a click made and let go between two looks (a quick tap on
+  // a touchpad, a slow frame) must still show in the next one.
+  int pressed_since_read = 0;
   // Per key position, and per scan code the number of keys down with it: releasing Left
   // keeps code 75 held while keypad 4 still is.
   std::array<bool, SDL_NUM_SCANCODES> down{};
@@ -38,6 +42,7 @@ void release_everything() {
   input.down.fill(false);
   input.held.fill(0);
   input.buttons = 0;
+  input.pressed_since_read = 0;
 }
 
 int button_bit(uint8_t button) {
@@ -192,6 +197,7 @@ void take_event(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       input.buttons |= button_bit(event.button.button);
+      input.pressed_since_read |= button_bit(event.button.button);
       input.pointer_x = event.button.x;
       input.pointer_y = event.button.y;
       break;
@@ -229,11 +235,15 @@ std::string read_key() {
   return entry;
 }
 
+// Every read takes the latched presses, one that answers "not here" too: a press it could
+// not report belongs to a moment the game has already passed.
 MouseState read_mouse() {
   serve_window();
+  const int buttons = input.buttons | input.pressed_since_read;
+  input.pressed_since_read = 0;
   const ScreenView view = screen_view();
   if (!input.focused || view.window_id == 0) return MouseState{};
   if (!view.fullscreen && !input.pointer_inside) return MouseState{};
-  return picture_mouse(view.box, view.width, view.height, input.pointer_x, input.pointer_y,
-                       input.buttons, view.fullscreen);
+  return picture_mouse(view.box, view.width, view.height, input.pointer_x, input.pointer_y, buttons,
+                       view.fullscreen);
 }
