@@ -5,6 +5,7 @@
 #include "assets/data_file.h"
 #include "assets/sprites.h"
 #include "platform/platform.h"
+#include "playfield/slots.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
 
@@ -25,14 +26,8 @@ void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy,
   BulletPool& pool = *state.bullets;
   // A shot restarts the gate of the whole pool.
   pool.step_time = static_cast<float>(read_clock());
-  int32_t slot = 1;
-  while (slot <= pool.count() && pool.slots[slot].damage > 0) ++slot;
-  if (slot > pool.count()) {
-    // At the cap every slot is live, and the shot replaces the bullet in the last one.
-    if (pool.count() < kMaxBullets) pool.slots.emplace_back();
-    slot = pool.count();
-  }
-  Bullet& b = pool.slots[slot];
+  // At the cap every slot is live, and the shot replaces the bullet in the last one.
+  Bullet& b = claim_slot(pool.slots, kMaxBullets, [](const Bullet& it) { return it.damage <= 0; });
   b.x = to_tenths(x);
   b.y = to_tenths(y);
   b.vx = to_tenths(vx);

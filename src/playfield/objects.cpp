@@ -5,6 +5,7 @@
 #include "assets/data_file.h"
 #include "assets/sprites.h"
 #include "platform/platform.h"
+#include "playfield/slots.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
 
@@ -16,14 +17,9 @@ void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy
                   int32_t value, int32_t sprite) {
   if (!state.objects) return;
   ObjectPool& pool = *state.objects;
-  int32_t slot = 1;
-  while (slot <= pool.count() && pool.slots[slot].kind != kFree) ++slot;
-  if (slot > pool.count()) {
-    // A full pool gives up its last object to the new one.
-    if (pool.count() < kMaxObjects) pool.slots.emplace_back();
-    slot = pool.count();
-  }
-  FieldObject& o = pool.slots[slot];
+  // A full pool gives up its last object to the new one.
+  FieldObject& o =
+      claim_slot(pool.slots, kMaxObjects, [](const FieldObject& it) { return it.kind == kFree; });
   o.x = to_tenths(x);
   o.y = to_tenths(y);
   o.vx = to_tenths(vx);
