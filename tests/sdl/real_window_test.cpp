@@ -1,6 +1,7 @@
 // The real window on an X server: what the X server shows must be the visible page, pixel for
 // pixel, and the keyboard and the close button must reach the game through X, as for a player.
 // Runs on the DISPLAY given, or on an Xvfb of its own when there is none.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool) would break its templates.
 #include <SDL_syswm.h>
@@ -168,9 +169,38 @@ TEST_F(RealWindow, ShowsTheVisiblePageUnderItsProgramName) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Desktop full screen is granted by a window manager, which a bare Xvfb lacks: a small one
+// runs for the length of the test where it is installed.
+class WindowManager {
+ public:
+  WindowManager() {
+    if (!std::filesystem::exists("/usr/bin/matchbox-window-manager")) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl("/usr/bin/matchbox-window-manager", "matchbox-window-manager", "-use_titlebar", "no",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(500 * 1000);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
 TEST_F(RealWindow, FullScreenIsMagnifiedAndLetterboxed) {
+  const WindowManager manager;
   ASSERT_TRUE(open_screen(320, 240, 32, 2, 1)) << SDL_GetError();
-  // Desktop full screen is granted by the window manager; a bare Xvfb has none.
   sleep_ms(300);
   const std::string info = run("xwininfo -id " + std::to_string(x_window()));
   if (info.find("Width: " + std::to_string(kDisplayW) + "\n") == std::string::npos)
