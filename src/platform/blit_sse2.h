@@ -147,12 +147,12 @@ template <typename Row>
   }
 }
 
-// Any width with SSE2 alone, chosen once per sprite rather than per row.
-[[gnu::always_inline]] inline void keyed_rect_sse2(uint32_t* dst, ptrdiff_t dst_pitch,
-                                                   const uint32_t* src, ptrdiff_t src_pitch,
-                                                   int width, int height) {
-  const Sse2Constants k = sse2_constants();
-  const auto mix = [&k](__m128i page, __m128i image) { return keyed4(page, image, k); };
+// Any width with SSE2 alone, chosen once per sprite rather than per row: the narrow widths
+// mix four pixels at a time across rows, the others go row by row.
+template <typename Mix, typename Row>
+[[gnu::always_inline]] inline void rect_by_width(uint32_t* dst, ptrdiff_t dst_pitch,
+                                                 const uint32_t* src, ptrdiff_t src_pitch,
+                                                 int width, int height, Mix mix, Row row) {
   switch (width) {
     case 1:
       return narrow_rows<1>(dst, dst_pitch, src, src_pitch, height, mix);
@@ -161,9 +161,18 @@ template <typename Row>
     case 3:
       return narrow_rows<3>(dst, dst_pitch, src, src_pitch, height, mix);
     default:
-      return wide_rows(dst, dst_pitch, src, src_pitch, width, height,
-                       [&k](uint32_t* d, const uint32_t* s, int n) { keyed_row_sse2(d, s, n, k); });
+      return wide_rows(dst, dst_pitch, src, src_pitch, width, height, row);
   }
+}
+
+[[gnu::always_inline]] inline void keyed_rect_sse2(uint32_t* dst, ptrdiff_t dst_pitch,
+                                                   const uint32_t* src, ptrdiff_t src_pitch,
+                                                   int width, int height) {
+  const Sse2Constants k = sse2_constants();
+  rect_by_width(
+      dst, dst_pitch, src, src_pitch, width, height,
+      [&k](__m128i page, __m128i image) { return keyed4(page, image, k); },
+      [&k](uint32_t* d, const uint32_t* s, int n) { keyed_row_sse2(d, s, n, k); });
 }
 
 [[gnu::always_inline]] inline void blended_rect_sse2(uint32_t* dst, ptrdiff_t dst_pitch,
@@ -171,19 +180,10 @@ template <typename Row>
                                                      int width, int height, int alpha) {
   const Sse2Constants k = sse2_constants();
   const Sse2Weights w = sse2_weights(alpha);
-  const auto mix = [&k, &w](__m128i page, __m128i image) { return blended4(page, image, k, w); };
-  switch (width) {
-    case 1:
-      return narrow_rows<1>(dst, dst_pitch, src, src_pitch, height, mix);
-    case 2:
-      return narrow_rows<2>(dst, dst_pitch, src, src_pitch, height, mix);
-    case 3:
-      return narrow_rows<3>(dst, dst_pitch, src, src_pitch, height, mix);
-    default:
-      return wide_rows(
-          dst, dst_pitch, src, src_pitch, width, height,
-          [&k, &w](uint32_t* d, const uint32_t* s, int n) { blended_row_sse2(d, s, n, k, w); });
-  }
+  rect_by_width(
+      dst, dst_pitch, src, src_pitch, width, height,
+      [&k, &w](__m128i page, __m128i image) { return blended4(page, image, k, w); },
+      [&k, &w](uint32_t* d, const uint32_t* s, int n) { blended_row_sse2(d, s, n, k, w); });
 }
 
 [[gnu::always_inline]] inline void keyed_rect_sse2(const BlitSpan& span) {
