@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 
 namespace {
 

@@ -3,11 +3,9 @@
 // way and a broken file can only ever yield empty tokens and zeros.
 #include "assets/data_file.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
+#include "assets/rounding.h"
 #include "platform/platform.h"
 
 DataFile::DataFile(std::string_view game_path)
@@ -187,25 +185,4 @@ double parse_number(std::string_view token) {
 
 int32_t next_data_integer(DataFile& file) {
   return round_half_even(parse_number(next_data_token(file)));
-}
-
-int32_t round_half_even(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  // Within the range, value - floor(value) is exact, so the halfway test is too.
-  double whole = std::floor(value);
-  const double rest = value - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  return static_cast<int32_t>(whole);
-}
-
-float round_to_float(double value) {
-  if (std::fabs(value) > FLT_MAX) {
-    // Halfway between FLT_MAX and the next power of two, the nearest float is the infinity.
-    const double halfway = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
-    const float big = std::fabs(value) < halfway ? FLT_MAX : std::numeric_limits<float>::infinity();
-    return std::copysign(big, static_cast<float>(value > 0 ? 1 : -1));
-  }
-  return static_cast<float>(value);
 }

@@ -43,10 +43,3 @@ double parse_number(std::string_view token);
 // The next token's number as the whole numbers of the data files are read: rounded half to
 // even and saturated at the 32-bit range.
 int32_t next_data_integer(DataFile& file);
-
-// Nearest integer, halves to the even neighbour. Values beyond the 32-bit range saturate at
-// its ends; NaN gives 0.
-int32_t round_half_even(double value);
-
-// The 32-bit float nearest the value; values beyond the float range become infinities.
-float round_to_float(double value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 

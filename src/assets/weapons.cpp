@@ -4,6 +4,7 @@
 #include "assets/weapons.h"
 
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "shell/game_state.h"
 
 namespace {

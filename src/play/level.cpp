@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "assets/weapons.h"

@@ -3,7 +3,7 @@
 // in the march, the fire, the animations or the frame-rate sample.
 #include "play/pause.h"
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"

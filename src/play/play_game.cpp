@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"

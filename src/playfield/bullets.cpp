@@ -2,7 +2,7 @@
 // moves the live bullets and spends those that leave the field at the top or the bottom.
 #include "playfield/bullets.h"
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "platform/platform.h"
 #include "playfield/slots.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/weapons.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // object steps on its own clock and is retired once it leaves the screen sideways.
 #include "playfield/objects.h"
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "platform/platform.h"
 #include "playfield/slots.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/weapons.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 

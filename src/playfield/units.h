@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 
 // Whole pixels (or pixels per second) to tenths. Values from the data files may be anything,
 // so the product saturates instead of overflowing.

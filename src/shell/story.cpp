@@ -2,7 +2,7 @@
 // screen and moves up at 10 pixels a second, timed by the clock alone.
 #include "shell/story.h"
 
-#include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/text.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"

@@ -1,6 +1,7 @@
 // The token reader is what every data file goes through: these cases pin down where tokens
 // end, which comments vanish, and what number each token reads as.
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ struct TokenCase {
 };
 
 // Named in test listings by its description rather than by its bytes.
-void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TokenCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const std::string k4096(4096, 'x');
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/data_file.h"
+#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/bmp.h"
