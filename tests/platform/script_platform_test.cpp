@@ -167,6 +167,21 @@ TEST(ScriptKeys, CloseRequestIsQueuedEvenWithoutFocus) {
   EXPECT_EQ(read_key(), "");  // typed while away: not received
 }
 
+// The real window's queue rule: typing never pushes the close request out, and a second request
+// while one waits is the same request.
+TEST(ScriptKeys, CloseRequestOutlastsTypingAndQueuesOnce) {
+  std::string text = "0 char a\n0 close\n0 close\n";
+  for (int i = 0; i < 20; ++i) text += std::string("0 char ") + static_cast<char>('b' + i) + "\n";
+  start(text);
+  EXPECT_EQ(read_key(), kCloseRequest);
+  for (int i = 6; i < 20; ++i) EXPECT_EQ(read_key(), std::string(1, static_cast<char>('b' + i)));
+  EXPECT_EQ(read_key(), "");
+  script_close();
+  script_close();
+  EXPECT_EQ(read_key(), kCloseRequest);
+  EXPECT_EQ(read_key(), "");
+}
+
 TEST(ScriptMouse, OutsideUntilTheFirstMoveAndAfterLeaving) {
   start(
       "quantum 0.1\n0.2 mouse 10 20\n0.3 press left\n0.3 press middle\n0.4 leave\n"

@@ -166,14 +166,29 @@ TEST_F(WindowEvents, CloseRequestIsQueuedOnceAndTheWindowStays) {
   // The close button: SDL follows it with a quit of its own.
   window_event(SDL_WINDOWEVENT_CLOSE);
   quit();
-  // The system's close command alone.
+  // The system's close command while that request still waits: the same request.
   quit();
   text("x");
   EXPECT_EQ(read_key(), kCloseRequest);
-  EXPECT_EQ(read_key(), kCloseRequest);
   EXPECT_EQ(read_key(), "x");
   EXPECT_EQ(read_key(), "");
+  // Once taken, the next command is a request of its own.
+  quit();
+  EXPECT_EQ(read_key(), kCloseRequest);
+  EXPECT_EQ(read_key(), "");
   EXPECT_EQ(screen_view().window_id, window_id);
+}
+
+// Keys typed after the close request push out older keys but never the request.
+TEST_F(WindowEvents, TheCloseRequestOutlastsThirtyKeyPresses) {
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  press(SDL_SCANCODE_F1);
+  window_event(SDL_WINDOWEVENT_CLOSE);
+  quit();
+  for (int i = 0; i < 30; ++i) press(i % 2 ? SDL_SCANCODE_LEFT : SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(read_key(), kCloseRequest);
+  for (int i = 16; i < 30; ++i) EXPECT_EQ(read_key(), i % 2 ? "\xFF\x4B" : "\xFF\x4D") << i;
+  EXPECT_EQ(read_key(), "");
 }
 
 TEST_F(WindowEvents, ReopeningKeepsTheQueueButNotTheKeys) {

@@ -112,4 +112,27 @@ TEST_F(ProgramTest, EveryGameStartsAtLevelOneAndItsEscapeStaysOutOfTheMenu) {
   EXPECT_GT(banners[1].time, 3.0);
 }
 
+// A close request made at a level banner waits through the rest of the game, however much is
+// typed after it, and the title menu acts on it as soon as it is back.
+TEST_F(ProgramTest, ACloseRequestDuringAGameOutlastsTheKeysTypedAfterIt) {
+  for (const int typed_after : {14, 15, 20}) {
+    SCOPED_TRACE(typed_after);
+    banners.clear();
+    std::vector<ScriptEvent> events;
+    click_start(events, 0.1);
+    tap(events, kEscape, 0.5, 0.6);  // cuts the intro
+    events.push_back({1.0, Kind::kClose});
+    for (int i = 0; i < typed_after; ++i) events.push_back({1.1 + 0.01 * i, Kind::kChar, 'a' + i});
+    tap(events, kEscape, 1.5, 1.6);  // dismisses the banner
+    tap(events, kEscape, 2.0, 2.1);  // ends the game: the menu is back at its release
+    events.push_back({4.0, Kind::kEnd});
+    ASSERT_EQ(run(events), Ending::kExit);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_LT(banners[0].time, 1.0);
+    EXPECT_GE(script_time(), 2.1);
+    EXPECT_LT(script_time(), 2.2);
+  }
+}
+
 }  // namespace

@@ -248,8 +248,7 @@ TEST_F(TitleMenuTest, QuitReleasesTheSprites) {
 }
 
 // The menu takes one queue entry per frame, so a close request behind typed keys is reached
-// after as many frames as there are entries before it, as long as the queue still holds it
-// among its 15 newest.
+// after as many frames as there are entries before it: 14 at most, as the queue keeps 15.
 TEST_F(TitleMenuTest, TheCloseRequestIsTakenOneEntryPerFrame) {
   struct Case {
     int typed_before;

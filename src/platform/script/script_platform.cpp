@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <utility>
 
+#include "platform/key_queue.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
 
@@ -20,9 +20,6 @@ constexpr double kTicksPerSecond = 1e9;
 Ticks to_ticks(double seconds) {
   return std::llround(seconds * kTicksPerSecond);
 }
-
-// The real window keeps only the newest entries of its key queue.
-constexpr size_t kKeyQueueLength = 15;
 
 struct ScriptPlatform {
   Script script;
@@ -38,7 +35,7 @@ struct ScriptPlatform {
   int mouse_y = 0;
   int buttons = 0;
   bool held[128] = {};
-  std::deque<std::string> keys;
+  KeyQueue keys;
 
   bool fullscreen = false;
   int64_t sleep_calls = 0;
@@ -53,9 +50,7 @@ ScriptPlatform& platform() {
 }
 
 void queue_key(std::string entry) {
-  auto& keys = platform().keys;
-  if (keys.size() >= kKeyQueueLength) keys.pop_front();
-  keys.push_back(std::move(entry));
+  platform().keys.push(std::move(entry));
 }
 
 void apply_event(const ScriptEvent& event) {
@@ -229,11 +224,7 @@ int key_held(int code) {
 
 std::string read_key() {
   enter_call(platform().quantum);
-  auto& keys = platform().keys;
-  if (keys.empty()) return "";
-  std::string entry = std::move(keys.front());
-  keys.pop_front();
-  return entry;
+  return platform().keys.pop();
 }
 
 MouseState read_mouse() {

@@ -2,13 +2,12 @@
 // The game busy-waits on key_held without calling anything else, so every answer here first
 // lets the window take its events in.
 #include <array>
-#include <deque>
 
+#include "platform/key_queue.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
 
-constexpr size_t kQueueLength = 15;
 constexpr unsigned kKeyPollsPerService = 8;
 
 struct Input {
@@ -25,7 +24,7 @@ struct Input {
   // keeps code 75 held while keypad 4 still is.
   std::array<bool, SDL_NUM_SCANCODES> down{};
   std::array<int, 128> held{};
-  std::deque<std::string> queue;
+  KeyQueue queue;
   // SDL follows the close button of its last window with a quit event of its own; the user
   // asked once, so the quit that answers a close is not queued again.
   bool quit_follows_close = false;
@@ -34,8 +33,7 @@ struct Input {
 Input input;
 
 void queue_entry(std::string entry) {
-  if (input.queue.size() >= kQueueLength) input.queue.pop_front();
-  input.queue.push_back(std::move(entry));
+  input.queue.push(std::move(entry));
 }
 
 void release_everything() {
@@ -212,7 +210,7 @@ void take_event(const SDL_Event& event) {
 }
 
 void forget_input(bool drop_queue) {
-  std::deque<std::string> queue = std::move(input.queue);
+  KeyQueue queue = std::move(input.queue);
   input = Input{};
   if (!drop_queue) input.queue = std::move(queue);
 }
@@ -229,10 +227,7 @@ int key_held(int code) {
 
 std::string read_key() {
   serve_window();
-  if (input.queue.empty()) return {};
-  std::string entry = std::move(input.queue.front());
-  input.queue.pop_front();
-  return entry;
+  return input.queue.pop();
 }
 
 // Every read takes the latched presses, one that answers "not here" too: a press it could
