@@ -28,6 +28,8 @@ struct Input {
   // SDL follows the close button of its last window with a quit event of its own; the user
   // asked once, so the quit that answers a close is not queued again.
   bool quit_follows_close = false;
+  // How often the game has asked for Left or Right: while it keeps asking, it is playing.
+  uint64_t move_key_polls = 0;
 };
 
 Input input;
@@ -128,6 +130,7 @@ void take_window_event(const SDL_WindowEvent& event) {
       // Releases that happen elsewhere never reach us, so nothing may stay held.
       input.focused = false;
       release_everything();
+      ignore_pad_controls();
       break;
     case SDL_WINDOWEVENT_ENTER:
       input.pointer_inside = true;
@@ -204,6 +207,13 @@ void take_event(const SDL_Event& event) {
       input.pointer_x = event.button.x;
       input.pointer_y = event.button.y;
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      take_pad_event(event, input.focused);
+      break;
     default:
       break;
   }
@@ -213,6 +223,35 @@ void forget_input(bool drop_queue) {
   KeyQueue queue = std::move(input.queue);
   input = Input{};
   if (!drop_queue) input.queue = std::move(queue);
+  ignore_pad_controls();
+}
+
+void queue_key_entry(std::string entry) {
+  queue_entry(std::move(entry));
+}
+
+void latch_button_press(int bit) {
+  input.pressed_since_read |= bit;
+}
+
+void point_at(int x, int y) {
+  input.pointer_inside = true;
+  input.pointer_x = x;
+  input.pointer_y = y;
+}
+
+bool window_pointer(int& x, int& y) {
+  x = input.pointer_x;
+  y = input.pointer_y;
+  return input.pointer_inside;
+}
+
+bool window_focused() {
+  return input.focused;
+}
+
+uint64_t move_key_polls() {
+  return input.move_key_polls;
 }
 
 // The key waits call this over a hundred times a pass and nothing else, so the window is
@@ -221,8 +260,9 @@ void forget_input(bool drop_queue) {
 int key_held(int code) {
   static unsigned calls = 0;
   if (++calls % kKeyPollsPerService == 0) serve_window();
+  if (code == kKeyLeft || code == kKeyRight) ++input.move_key_polls;
   if (code <= 0 || code > 127 || !input.focused) return 0;
-  return input.held[code] > 0 ? 1 : 0;
+  return input.held[code] > 0 || pad_holds(code) ? 1 : 0;
 }
 
 std::string read_key() {
@@ -234,7 +274,7 @@ std::string read_key() {
 // not report belongs to a moment the game has already passed.
 MouseState read_mouse() {
   serve_window();
-  const int buttons = input.buttons | input.pressed_since_read;
+  const int buttons = input.buttons | input.pressed_since_read | pad_buttons();
   input.pressed_since_read = 0;
   const ScreenView view = screen_view();
   if (!input.focused || view.window_id == 0) return MouseState{};

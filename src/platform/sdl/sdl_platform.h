@@ -79,3 +79,37 @@ void forget_input(bool drop_queue);
 
 // Closes the window and shuts SDL down without ending the program (tests switch drivers).
 void close_screen();
+
+// ---- Gamepads ---------------------------------------------------------------------------------
+//
+// A pad only ever stands in for the keyboard and the mouse: it holds scan codes, queues keys,
+// moves the pointer and holds the left button. Pads are opened as they are plugged in, and the
+// first one that moves is the one that counts.
+
+// Makes SDL report pads; without pad support the game plays on with the keyboard.
+void start_pads();
+// Closes every pad and forgets them, before SDL shuts down.
+void close_pads();
+// Applies a pad event: plugged in, unplugged, button, stick or trigger. Controls pressed while
+// the window lacks the focus do not count until pressed again.
+void take_pad_event(const SDL_Event& event, bool focused);
+// The window lost the focus: every control down now stops counting until pressed again.
+void ignore_pad_controls();
+// Whether the pad holds the scan code, and which mouse buttons it holds (bit 0 for A).
+bool pad_holds(int code);
+int pad_buttons();
+// Pads open now.
+int open_pad_count();
+// Moves the system pointer by the sticks held, at most every few milliseconds.
+void move_pointer_by_pads(uint64_t now);
+
+// What the pads ask of the keyboard and mouse state: a key queue entry, a button press that the
+// next mouse read shows, the pointer put at a point of the drawing area, and where the pointer
+// is (false when outside the window); whether the window has the focus, and how often the game
+// has asked for Left or Right.
+void queue_key_entry(std::string entry);
+void latch_button_press(int bit);
+void point_at(int x, int y);
+bool window_pointer(int& x, int& y);
+bool window_focused();
+uint64_t move_key_polls();

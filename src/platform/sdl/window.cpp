@@ -51,7 +51,9 @@ bool start_video() {
   // GPU that is a software GL that takes a fifth of a second to start and milliseconds a
   // frame. The plain framebuffer is what a 320x240 picture wants.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  start_pads();
+  return true;
 }
 
 std::string program_path() {
@@ -334,6 +336,7 @@ void serve_window(uint64_t now) {
   if (!screen.window) return;
   if (now - screen.last_intake >= screen.intake_period) {
     take_waiting_events();
+    move_pointer_by_pads(now);
     screen.last_intake = now;
   }
   if (!screen.shown_once)
@@ -351,6 +354,7 @@ void serve_window() {
 void close_screen() {
   drop_window();
   forget_input(true);
+  close_pads();
   if (SDL_WasInit(0)) SDL_Quit();
 }
 

@@ -1,0 +1,294 @@
+// Gamepads on SDL's virtual joystick: a pad holds the keys the game reads, queues Start and
+// Back as their keys, and in the menu moves the pointer and clicks, all on the offscreen driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+#include "sdl/virtual_pad.h"
+
+namespace {
+
+constexpr int kEscape = 1;
+constexpr int kP = 25;
+constexpr int kSpace = 57;
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
+constexpr int kPlayCodes[] = {kEscape, kP, kSpace, kLeft, kRight};
+
+class Gamepad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    close_screen();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(open_screen(320, 240, 32, 2, 0)) << SDL_GetError();
+    window_id = screen_view().window_id;
+    focus(true);
+    pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->plugged()) << SDL_GetError();
+    ASSERT_EQ(open_pad_count(), 1);
+  }
+  void TearDown() override {
+    pad.reset();
+    second.reset();
+    close_screen();
+  }
+
+  void focus(bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window_id;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    pump_window_events();
+  }
+  void keyboard(SDL_Scancode key, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window_id;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    SDL_PushEvent(&event);
+    pump_window_events();
+  }
+  // The codes of play the pad holds now, in the order of kPlayCodes.
+  static std::vector<int> held() {
+    std::vector<int> codes;
+    for (const int code : kPlayCodes)
+      if (key_held(code)) codes.push_back(code);
+    return codes;
+  }
+  // Keeps reading the mouse for that many milliseconds, as the menu does every frame; with
+  // `polling_moves` it also asks for Left and Right, as play does.
+  static MouseState mouse_after(int milliseconds, bool polling_moves = false) {
+    const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(milliseconds);
+    MouseState mouse;
+    while (SDL_GetTicks() < until) {
+      if (polling_moves) key_held(kLeft);
+      mouse = read_mouse();
+      SDL_Delay(1);
+    }
+    return read_mouse();
+  }
+
+  uint32_t window_id = 0;
+  std::unique_ptr<VirtualPad> pad;
+  std::unique_ptr<VirtualPad> second;
+};
+
+TEST_F(Gamepad, ButtonsHoldTheKeysTheyStandFor) {
+  struct Case {
+    SDL_GameControllerButton button;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {kLeft}},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {kRight}},
+      {SDL_CONTROLLER_BUTTON_A, {kSpace}},
+      {SDL_CONTROLLER_BUTTON_X, {kSpace}},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {kSpace}},
+      {SDL_CONTROLLER_BUTTON_START, {kP}},
+      {SDL_CONTROLLER_BUTTON_BACK, {kEscape}},
+      {SDL_CONTROLLER_BUTTON_B, {}},
+      {SDL_CONTROLLER_BUTTON_Y, {}},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, {}},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+    pad->button(c.button, true);
+    EXPECT_EQ(held(), c.codes);
+    pad->button(c.button, false);
+    EXPECT_EQ(held(), std::vector<int>{});
+  }
+  // Two buttons on one code: it stays held until both are up.
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  pad->button(SDL_CONTROLLER_BUTTON_X, true);
+  pad->button(SDL_CONTROLLER_BUTTON_A, false);
+  EXPECT_EQ(held(), std::vector<int>{kSpace});
+  pad->button(SDL_CONTROLLER_BUTTON_X, false);
+  EXPECT_EQ(held(), std::vector<int>{});
+}
+
+// A quarter of the travel either way holds nothing; past it, the stick is an arrow key and the
+// right trigger fires. The other axes hold no key.
+TEST_F(Gamepad, SticksAndTriggerHoldKeysPastTheDeadZone) {
+  struct Case {
+    SDL_GameControllerAxis axis;
+    int value;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, -8000, {}},
+      {SDL_CONTROLLER_AXIS_LEFTX, -8500, {kLeft}},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, {kLeft}},
+      {SDL_CONTROLLER_AXIS_LEFTX, 8000, {}},
+      {SDL_CONTROLLER_AXIS_LEFTX, 8500, {kRight}},
+      {SDL_CONTROLLER_AXIS_LEFTX, 32767, {kRight}},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000, {}},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 9000, {kSpace}},
+      {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
+      {SDL_CONTROLLER_AXIS_LEFTY, 32767, {}},
+      {SDL_CONTROLLER_AXIS_RIGHTX, -32768, {}},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << SDL_GameControllerGetStringForAxis(c.axis) << " " << c.value);
+    pad->axis(c.axis, c.value);
+    EXPECT_EQ(held(), c.codes);
+    pad->axis(c.axis, 0);
+    EXPECT_EQ(held(), std::vector<int>{});
+  }
+  // Straight from one side to the other lets go of the first arrow.
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+  EXPECT_EQ(held(), std::vector<int>{kRight});
+}
+
+TEST_F(Gamepad, AKeyIsReleasedWhenBothKeyboardAndPadHaveLetGo) {
+  keyboard(SDL_SCANCODE_LEFT, true);
+  pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  keyboard(SDL_SCANCODE_LEFT, false);
+  EXPECT_NE(key_held(kLeft), 0);
+  pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  EXPECT_EQ(key_held(kLeft), 0);
+
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  keyboard(SDL_SCANCODE_RIGHT, true);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  EXPECT_NE(key_held(kRight), 0);
+  keyboard(SDL_SCANCODE_RIGHT, false);
+  EXPECT_EQ(key_held(kRight), 0);
+}
+
+// As with keys, what is held when the window loses the focus is let go, and what is pressed
+// while it is away does not count: only a fresh press does.
+TEST_F(Gamepad, FocusLossLetsGoOfThePad) {
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  focus(false);
+  pad->button(SDL_CONTROLLER_BUTTON_START, true);
+  focus(true);
+  EXPECT_EQ(held(), std::vector<int>{});
+  EXPECT_EQ(read_key(), "");
+  pad->button(SDL_CONTROLLER_BUTTON_A, false);
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  EXPECT_EQ(held(), (std::vector<int>{kSpace, kLeft}));
+  EXPECT_EQ(read_key(), "");
+}
+
+TEST_F(Gamepad, UnpluggingWhileHeldLeavesNothingHeld) {
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  pad->button(SDL_CONTROLLER_BUTTON_START, true);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(held(), (std::vector<int>{kP, kSpace, kRight}));
+  pad->unplug();
+  EXPECT_EQ(open_pad_count(), 0);
+  EXPECT_EQ(held(), std::vector<int>{});
+  EXPECT_EQ(pad_buttons(), 0);
+
+  // The next pad plugged in plays.
+  second = std::make_unique<VirtualPad>();
+  ASSERT_EQ(open_pad_count(), 1);
+  second->button(SDL_CONTROLLER_BUTTON_BACK, true);
+  EXPECT_EQ(held(), std::vector<int>{kEscape});
+}
+
+TEST_F(Gamepad, TheFirstPadThatMovesIsTheOneThatCounts) {
+  second = std::make_unique<VirtualPad>();
+  ASSERT_EQ(open_pad_count(), 2);
+  // A stick inside its dead zone is a pad at rest, not a hand on it.
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 4000);
+  second->button(SDL_CONTROLLER_BUTTON_X, true);
+  pad->button(SDL_CONTROLLER_BUTTON_START, true);
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  EXPECT_EQ(held(), std::vector<int>{kSpace});
+  second->button(SDL_CONTROLLER_BUTTON_X, false);
+  EXPECT_EQ(held(), std::vector<int>{});
+
+  // Once it is unplugged, the role passes to the next pad that moves.
+  second->unplug();
+  EXPECT_EQ(held(), std::vector<int>{});
+  pad->button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  EXPECT_EQ(held(), std::vector<int>{kRight});
+}
+
+// Start and Back reach the key queue as P and Escape; the other buttons queue nothing.
+TEST_F(Gamepad, StartAndBackAreQueuedAsTheirKeys) {
+  for (const auto button : {SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_A,
+                            SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_DPAD_LEFT}) {
+    pad->button(button, true);
+    pad->button(button, false);
+  }
+  EXPECT_EQ(read_key(), "p");
+  EXPECT_EQ(read_key(), "\x1B");
+  EXPECT_EQ(read_key(), "");
+}
+
+// The right stick moves the system pointer inside the window; it stops at the edges.
+TEST_F(Gamepad, TheRightStickMovesThePointerInsideTheWindow) {
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  const MouseState moved = mouse_after(300);
+  EXPECT_GT(moved.x, 160 + 40);
+  EXPECT_EQ(moved.y, 120);
+  EXPECT_EQ(moved.buttons, 0);
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ(x, moved.x);  // the system pointer itself, not only the game's view of it
+
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+  const MouseState corner = mouse_after(1500);
+  EXPECT_EQ(corner.x, 319);
+  EXPECT_EQ(corner.y, 0);
+
+  // Inside the dead zone it stays put.
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, -8000);
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTY, 8000);
+  const MouseState still = mouse_after(200);
+  EXPECT_EQ(still.x, 319);
+  EXPECT_EQ(still.y, 0);
+}
+
+// The left stick points while the game reads no Left or Right (the menu); in play it only
+// moves the ship. The D-pad never moves the pointer.
+TEST_F(Gamepad, TheLeftStickPointsOnlyOutsidePlay) {
+  pad->button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  EXPECT_EQ(mouse_after(200).x, -1);  // no stick pushed: the pointer never came in
+
+  pad->axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  const MouseState in_play = mouse_after(300, true);
+  EXPECT_EQ(in_play.x, -1);
+  const MouseState in_menu = mouse_after(600);
+  EXPECT_EQ(in_menu.x, 160);
+  EXPECT_GT(in_menu.y, 120 + 40);
+}
+
+// A is the left button: held while held, and a tap between two reads shows in the next one.
+TEST_F(Gamepad, AIsTheLeftButton) {
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 20000);
+  const MouseState at = mouse_after(100);
+  pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+  ASSERT_NE(at.x, -1);
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_EQ(read_mouse().buttons, 1);
+  EXPECT_EQ(read_mouse().buttons, 1);
+  pad->button(SDL_CONTROLLER_BUTTON_A, false);
+  EXPECT_EQ(read_mouse().buttons, 0);
+  pad->button(SDL_CONTROLLER_BUTTON_A, true);
+  pad->button(SDL_CONTROLLER_BUTTON_A, false);
+  EXPECT_EQ(read_mouse().buttons, 1);
+  EXPECT_EQ(read_mouse().buttons, 0);
+  // B and the other buttons are no mouse button.
+  pad->button(SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_EQ(read_mouse().buttons, 0);
+}
+
+}  // namespace

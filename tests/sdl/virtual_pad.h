@@ -1,0 +1,82 @@
+// A gamepad made of SDL's virtual joystick, with a game controller mapping of its own, so the
+// platform's pad handling can be driven without a pad on the machine.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/sdl/sdl_platform.h"
+
+class VirtualPad {
+ public:
+  // Plugs the pad in; the platform opens it at its next event intake.
+  VirtualPad() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                SDL_CONTROLLER_AXIS_MAX, kButtons, 0);
+    if (index < 0) return;
+    // Button k and axis k of the joystick are the controller's button and axis k.
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    std::string mapping = std::string(guid) + ",Zorblax test pad";
+    static const char* const kButtonNames[kButtons] = {"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright"};
+    for (int b = 0; b < kButtons; ++b)
+      mapping += "," + std::string(kButtonNames[b]) + ":b" + std::to_string(b);
+    mapping += ",leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5";
+    if (SDL_GameControllerAddMapping(mapping.c_str()) < 0) return;
+    joystick_ = SDL_JoystickOpen(index);
+    if (!joystick_) return;
+    id_ = SDL_JoystickInstanceID(joystick_);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+  }
+  ~VirtualPad() { unplug(); }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  bool plugged() const { return joystick_ != nullptr; }
+
+  void button(SDL_GameControllerButton which, bool down) {
+    if (joystick_) SDL_JoystickSetVirtualButton(joystick_, which, down ? 1 : 0);
+    pump_window_events();
+  }
+  // A value as the controller reports it: -32768 to 32767 for a stick, 0 to 32767 for a
+  // trigger, whose joystick axis spans the whole range from rest to pulled.
+  void axis(SDL_GameControllerAxis which, int value) {
+    const bool trigger =
+        which == SDL_CONTROLLER_AXIS_TRIGGERLEFT || which == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    if (trigger) value = value * 2 - 32768;
+    if (value > 32767) value = 32767;
+    if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, which, static_cast<Sint16>(value));
+    pump_window_events();
+  }
+  // Pulls the pad out as a player would, whatever is held on it.
+  void unplug() {
+    if (!joystick_) return;
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+    }
+    pump_window_events();
+  }
+
+ private:
+  static constexpr int kButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+  SDL_Joystick* joystick_ = nullptr;
+  SDL_JoystickID id_ = -1;
+};
