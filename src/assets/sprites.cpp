@@ -8,6 +8,7 @@
 
 #include "assets/data_file.h"
 #include "assets/rounding.h"
+#include "assets/stored_time.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 
@@ -94,7 +95,7 @@ void load_sprites(GameState& state) {
     load_sprite_frames(set, "art\\" + name, static_cast<uint8_t>(last));
     set.frame = 0;
     set.last_frame = static_cast<int16_t>(last);
-    set.frame_time = static_cast<float>(read_clock());
+    set.frame_time = stored_clock();
   }
   state.sprites = std::move(sprites);
 }
@@ -107,7 +108,7 @@ void animate_sprites(GameState& state) {
       int32_t frame = set.frame + 1;
       if (frame > set.last_frame) frame = 0;
       set.frame = static_cast<int16_t>(frame);
-      set.frame_time = static_cast<float>(read_clock());
+      set.frame_time = stored_clock();
     }
   }
 }
@@ -116,7 +117,7 @@ void flip_sprite_clocks(GameState& state) {
   const int32_t count = sprite_count(state);
   for (int32_t i = 1; i <= count; ++i) {
     SpriteSet& set = state.sprites[static_cast<size_t>(i)];
-    set.frame_time = static_cast<float>(read_clock() - static_cast<double>(set.frame_time));
+    flip_clock(set.frame_time);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "assets/text.h"
 #include "platform/platform.h"
 #include "playfield/bullets.h"
@@ -29,7 +30,7 @@ void flip_play_clocks(GameState& state) {
   flip_object_clocks(state);
   flip_ship_clocks(state);
   flip_star_clock(state);
-  state.clock = static_cast<float>(read_clock() - state.clock);
+  flip_clock(state.clock);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "assets/text.h"
 #include "platform/platform.h"
 #include "play/ending.h"
@@ -84,7 +85,7 @@ bool game_lost(const GameState& state) {
 // The delay is timed from the first frame that sees the formation cleared; play goes on
 // under the text until the next level's banner.
 void run_cleared_level(GameState& state) {
-  if (state.cleared_at == 0) state.cleared_at = static_cast<float>(read_clock());
+  if (state.cleared_at == 0) state.cleared_at = stored_clock();
   draw_text("Level Cleared", round_half_even(state.screen_w / 2.0 - 52),
             round_half_even(state.screen_h / 2.0 - 4), state);
   if (read_clock() - state.cleared_at > kClearedDelay) start_level(state);
@@ -102,7 +103,7 @@ void sample_frame_rate(GameState& state) {
   if (!(state.clock < read_clock())) return;
   state.fps = state.frame_count;
   state.frame_count = 0;
-  state.clock = static_cast<float>(read_clock() + kSampleInterval);
+  state.clock = stored_clock(kSampleInterval);
   roll_saucer(state);
 }
 
@@ -110,7 +111,7 @@ void start_game(GameState& state) {
   state.page = 0;
   start_level(state);
   // The first sample falls one second after the banner, not after the title menu.
-  state.clock = static_cast<float>(read_clock() + kSampleInterval);
+  state.clock = stored_clock(kSampleInterval);
   state.cleared_at = 0;
   // The key that dismissed the banner must not act in the first frame.
   wait_keys_released(0, 127);

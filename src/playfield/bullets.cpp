@@ -4,7 +4,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
-#include "platform/platform.h"
+#include "assets/stored_time.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
@@ -25,7 +25,7 @@ void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy,
   if (!state.bullets) return;
   BulletPool& pool = *state.bullets;
   // A shot restarts the gate of the whole pool.
-  pool.step_time = static_cast<float>(read_clock());
+  pool.step_time = stored_clock();
   // At the cap every slot is live, and the shot replaces the bullet in the last one.
   Bullet& b = claim_slot(pool.slots, kMaxBullets, [](const Bullet& it) { return it.damage <= 0; });
   b.x = to_tenths(x);
@@ -40,8 +40,8 @@ void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy,
 void update_bullets(GameState& state) {
   if (!state.bullets) return;
   BulletPool& pool = *state.bullets;
-  const float dt = static_cast<float>(read_clock() - pool.step_time);
-  if (dt < 0.05f) return;
+  const float dt = seconds_since(pool.step_time);
+  if (!step_due(dt)) return;
   const int32_t count = pool.count();
   for (int32_t i = 1; i <= count; ++i) {
     Bullet& b = pool.slots[i];
@@ -52,7 +52,7 @@ void update_bullets(GameState& state) {
     if (b.y < 0) b.damage = 0;
     if (b.y > kFieldBottom) b.damage = 0;
   }
-  pool.step_time = static_cast<float>(read_clock());
+  pool.step_time = stored_clock();
 }
 
 void draw_bullets(GameState& state) {
@@ -67,7 +67,7 @@ void draw_bullets(GameState& state) {
 
 void flip_bullet_clock(GameState& state) {
   if (!state.bullets) return;
-  state.bullets->step_time = static_cast<float>(read_clock() - state.bullets->step_time);
+  flip_clock(state.bullets->step_time);
 }
 
 void free_bullets(GameState& state) {

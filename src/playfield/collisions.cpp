@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "platform/platform.h"
 #include "playfield/boxes.h"
 #include "playfield/bullets.h"
@@ -66,7 +67,7 @@ void hit_ship(GameState& state, Bullet& bullet) {
   }
   ship.shield = lowered(ship.shield, bullet.damage);
   // A fatal hit shows no flash: the ship's next step takes the life.
-  if (ship.shield > 0) ship.hit_time = static_cast<float>(read_clock());
+  if (ship.shield > 0) ship.hit_time = stored_clock();
   bullet.damage = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "assets/data_file.h"
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "assets/weapons.h"
 #include "platform/platform.h"
 #include "playfield/bullets.h"
@@ -76,8 +77,8 @@ void arm_alien(const GameState& state, Alien& alien, int32_t w) {
 }
 
 void march(GameState& state, Formation& f) {
-  const float elapsed = static_cast<float>(read_clock() - f.step_time);
-  if (!(elapsed > 0.05f)) return;
+  const float elapsed = seconds_since(f.step_time);
+  if (!step_overdue(elapsed)) return;
   const int32_t speed = base_speed(state.aliens_alive) + kMarchRate;
   f.origin_x = round_half_even(f.origin_x + static_cast<double>(speed) * elapsed * f.march_dir);
   // The column bounds come from the previous survey, so shot-away columns no longer count.
@@ -95,7 +96,7 @@ void march(GameState& state, Formation& f) {
     f.origin_y += kTurnDrop;
     f.march_dir = 1;
   }
-  f.step_time = static_cast<float>(read_clock());
+  f.step_time = stored_clock();
 }
 
 void fire_aliens(GameState& state) {
@@ -133,7 +134,7 @@ void load_formation(GameState& state, const std::string& level_file) {
   Formation& f = *formation;
   f.cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols) + 1);
   f.march_dir = 1;
-  f.step_time = static_cast<float>(read_clock());
+  f.step_time = stored_clock();
   // Centres the 24-pixel columns on the screen.
   f.origin_x = round_half_even((state.screen_w / 2.0 - 12.0 * cols) * 10);
   f.origin_y = kTopEdge;
@@ -202,10 +203,10 @@ void draw_formation(GameState& state) {
 void flip_formation_clocks(GameState& state) {
   if (!state.formation) return;
   Formation& f = *state.formation;
-  f.step_time = static_cast<float>(read_clock() - f.step_time);
+  flip_clock(f.step_time);
   const int32_t count = f.count();
   for (int32_t k = 1; k <= count; ++k) {
-    f.cells[k].fire_time = static_cast<float>(read_clock() - f.cells[k].fire_time);
+    flip_clock(f.cells[k].fire_time);
   }
 }
 

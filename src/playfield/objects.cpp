@@ -4,7 +4,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
-#include "platform/platform.h"
+#include "assets/stored_time.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
@@ -26,7 +26,7 @@ void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy
   o.vy = to_tenths(vy);
   o.kind = kind;
   o.value = value;
-  o.step_time = static_cast<float>(read_clock());
+  o.step_time = stored_clock();
   o.sprite = sprite;
 }
 
@@ -38,8 +38,8 @@ void update_objects(GameState& state) {
   for (int32_t i = 1; i <= count; ++i) {
     FieldObject& o = pool.slots[i];
     if (o.kind == kFree) continue;
-    const float elapsed = static_cast<float>(read_clock() - o.step_time);
-    if (!(elapsed >= 0.05f)) continue;
+    const float elapsed = seconds_since(o.step_time);
+    if (!step_due(elapsed)) continue;
     o.x = round_half_even(o.x + static_cast<double>(o.vx) * elapsed);
     o.y = round_half_even(o.y + static_cast<double>(o.vy) * elapsed);
     // Only the sides retire an object; a missed pickup falls on below the screen.
@@ -47,7 +47,7 @@ void update_objects(GameState& state) {
     if (static_cast<int64_t>(o.x) + static_cast<int64_t>(sprite_width(state, o.sprite)) * 10 < 0) {
       o.kind = kFree;
     }
-    o.step_time = static_cast<float>(read_clock());
+    o.step_time = stored_clock();
   }
 }
 
@@ -66,7 +66,7 @@ void flip_object_clocks(GameState& state) {
   ObjectPool& pool = *state.objects;
   const int32_t count = pool.count();
   for (int32_t i = 1; i <= count; ++i) {
-    pool.slots[i].step_time = static_cast<float>(read_clock() - pool.slots[i].step_time);
+    flip_clock(pool.slots[i].step_time);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "platform/platform.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
@@ -38,7 +39,7 @@ void spawn_particles(GameState& state, int32_t n, int32_t x, int32_t y, int32_t 
   if (!state.particles) return;
   ParticlePool& pool = *state.particles;
   // A burst restarts the gate of the whole pool.
-  pool.step_time = static_cast<float>(read_clock());
+  pool.step_time = stored_clock();
   int32_t left = std::clamp(n, 0, kMaxParticles);
   const int32_t count = pool.count();
   for (int32_t i = 1; i <= count && left > 0; ++i) {
@@ -57,8 +58,8 @@ void spawn_particles(GameState& state, int32_t n, int32_t x, int32_t y, int32_t 
 void update_particles(GameState& state) {
   if (!state.particles) return;
   ParticlePool& pool = *state.particles;
-  const float dt = static_cast<float>(read_clock() - pool.step_time);
-  if (dt < 0.05f) return;
+  const float dt = seconds_since(pool.step_time);
+  if (!step_due(dt)) return;
   int32_t i = 1;
   while (i <= pool.count()) {
     Particle& p = pool.slots[i];
@@ -73,7 +74,7 @@ void update_particles(GameState& state) {
       pool.slots.pop_back();
     }
   }
-  pool.step_time = static_cast<float>(read_clock());
+  pool.step_time = stored_clock();
 }
 
 void draw_particles(GameState& state) {
@@ -91,7 +92,7 @@ void draw_particles(GameState& state) {
 
 void flip_particle_clock(GameState& state) {
   if (!state.particles) return;
-  state.particles->step_time = static_cast<float>(read_clock() - state.particles->step_time);
+  flip_clock(state.particles->step_time);
 }
 
 void free_particles(GameState& state) {

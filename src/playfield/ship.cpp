@@ -8,6 +8,7 @@
 
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "assets/weapons.h"
 #include "platform/platform.h"
 #include "playfield/bullets.h"
@@ -32,7 +33,7 @@ int32_t upward_speed(int32_t bullet_speed) {
 }
 
 void step_ship(GameState& state, Ship& ship) {
-  const float dt = static_cast<float>(read_clock() - ship.step_time);
+  const float dt = seconds_since(ship.step_time);
   if (ship.shield <= 0) {
     // One life goes however deep the shield fell, and the ship starts again mid-screen.
     ship.lives -= 1;
@@ -53,7 +54,7 @@ void step_ship(GameState& state, Ship& ship) {
   } else if (ship.x > right_bound) {
     ship.x = static_cast<int32_t>(right_bound);
   }
-  ship.step_time = static_cast<float>(read_clock());
+  ship.step_time = stored_clock();
 }
 
 void fire_weapon(GameState& state, Ship& ship) {
@@ -66,7 +67,7 @@ void fire_weapon(GameState& state, Ship& ship) {
   fire_bullet(state, round_half_even(ship.x / 10.0 + w / 2 - 2), to_pixel(ship.y), 0,
               upward_speed(weapon->bullet_speed), weapon->damage, weapon->bullet_sprite,
               kShipOwner);
-  ship.shot_time = static_cast<float>(read_clock());
+  ship.shot_time = stored_clock();
 }
 
 }  // namespace
@@ -82,20 +83,20 @@ void create_ship(GameState& state, int32_t x, int32_t y, int32_t sprite, int32_t
   ship.shield = 3;
   ship.lives = 5;
   // Ready to fire at once, and no hit flash at the start.
-  ship.step_time = static_cast<float>(read_clock());
-  ship.shot_time = static_cast<float>(read_clock() - 10);
-  ship.hit_time = static_cast<float>(read_clock() - 2);
+  ship.step_time = stored_clock();
+  ship.shot_time = stored_clock(-10);
+  ship.hit_time = stored_clock(-2);
 }
 
 void update_ship(GameState& state) {
   if (!state.ship) return;
   Ship& ship = *state.ship;
   if (ship.step_time == 0) {
-    ship.step_time = static_cast<float>(read_clock());
+    ship.step_time = stored_clock();
     return;
   }
   // Compared in double precision, before any rounding to a float.
-  if (read_clock() - ship.step_time > 0.05) step_ship(state, ship);
+  if (step_overdue(read_clock() - static_cast<double>(ship.step_time))) step_ship(state, ship);
   fire_weapon(state, ship);
 }
 
@@ -114,8 +115,8 @@ void draw_ship(GameState& state) {
 void flip_ship_clocks(GameState& state) {
   if (!state.ship) return;
   Ship& ship = *state.ship;
-  ship.step_time = static_cast<float>(read_clock() - ship.step_time);
-  ship.shot_time = static_cast<float>(read_clock() - ship.shot_time);
+  flip_clock(ship.step_time);
+  flip_clock(ship.shot_time);
 }
 
 void free_ship(GameState& state) {

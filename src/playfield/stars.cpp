@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "assets/rounding.h"
+#include "assets/stored_time.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 
@@ -20,7 +21,7 @@ constexpr int32_t kStripHeight = 720;
 void create_stars(GameState& state, int32_t n) {
   auto field = std::make_unique<StarField>();
   field->slots.resize(static_cast<size_t>(std::max(n, 0)) + 1);
-  field->step_time = static_cast<float>(read_clock());
+  field->step_time = stored_clock();
   for (size_t i = 1; i < field->slots.size(); ++i) {
     Star& star = field->slots[i];
     const double r1 = random_unit();
@@ -39,8 +40,8 @@ void create_stars(GameState& state, int32_t n) {
 void update_stars(GameState& state) {
   if (!state.stars) return;
   StarField& field = *state.stars;
-  const float dt = static_cast<float>(read_clock() - field.step_time);
-  if (dt < 0.05f) return;
+  const float dt = seconds_since(field.step_time);
+  if (!step_due(dt)) return;
   const int32_t count = field.count();
   for (int32_t i = 1; i <= count; ++i) {
     Star& star = field.slots[i];
@@ -48,7 +49,7 @@ void update_stars(GameState& state) {
     // One wrap per step; a star left beyond the strip after a long step comes back later.
     if (star.y > kStripHeight) star.y -= kStripHeight;
   }
-  field.step_time = static_cast<float>(read_clock());
+  field.step_time = stored_clock();
 }
 
 void draw_stars(GameState& state) {
@@ -63,7 +64,7 @@ void draw_stars(GameState& state) {
 
 void flip_star_clock(GameState& state) {
   if (!state.stars) return;
-  state.stars->step_time = static_cast<float>(read_clock() - state.stars->step_time);
+  flip_clock(state.stars->step_time);
 }
 
 void free_stars(GameState& state) {

@@ -3,6 +3,7 @@
 #include "shell/story.h"
 
 #include "assets/rounding.h"
+#include "assets/stored_time.h"
 #include "assets/text.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
@@ -16,7 +17,7 @@ constexpr double kScrollInterval = 0.1;
 }  // namespace
 
 void scroll_story(GameState& state, std::span<const StoryLine> story, int32_t last_y) {
-  state.clock = static_cast<float>(read_clock());
+  state.clock = stored_clock();
   int32_t y = state.screen_h;
   for (;;) {
     clear_page();
@@ -29,7 +30,7 @@ void scroll_story(GameState& state, std::span<const StoryLine> story, int32_t la
     // it was tested and the new mark is later still.
     if (read_clock() - state.clock > kScrollInterval) {
       y = round_half_even(y - (read_clock() - state.clock) * kScrollSpeed);
-      state.clock = static_cast<float>(read_clock());
+      state.clock = stored_clock();
     }
     flip_pages(state);
     if (key_held(kKeyEscape) != 0 || y < last_y) return;
