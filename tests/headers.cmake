@@ -1,14 +1,17 @@
-# Every header of the game compiles on its own: each gets a source file that includes only it,
-# and the build compiles them all.
-file(GLOB_RECURSE zorblax_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h)
+# Every header of the game and its tools compiles on its own: each gets a source file that
+# includes only it, and the build compiles them all.
 set(header_sources "")
-foreach(header ${zorblax_headers})
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/src ${header})
-  string(MAKE_C_IDENTIFIER ${name} id)
-  set(source ${CMAKE_CURRENT_BINARY_DIR}/headers/${id}.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${name}\"\n")
-  list(APPEND header_sources ${source})
+foreach(root src tools)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${root}/*.h)
+  foreach(header ${headers})
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/${root} ${header})
+    string(MAKE_C_IDENTIFIER ${root}/${name} id)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/headers/${id}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${name}\"\n")
+    list(APPEND header_sources ${source})
+  endforeach()
 endforeach()
 add_library(zorblax_header_check OBJECT ${header_sources})
-target_include_directories(zorblax_header_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(zorblax_header_check PRIVATE ${PROJECT_SOURCE_DIR}/src
+                                                        ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(zorblax_header_check PRIVATE SDL2::SDL2 zorblax_warnings)

@@ -14,7 +14,7 @@
 #include "assets/text.h"
 #include "platform/pages.h"
 #include "playfield/formation.h"
-#include "scenario/bot.h"
+#include "bot/bot.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
 #include "zorblax_tool/replay_run.h"

@@ -25,7 +25,7 @@
 #include "playfield/objects.h"
 #include "playfield/particles.h"
 #include "playfield/ship.h"
-#include "scenario/bot.h"
+#include "bot/bot.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
 

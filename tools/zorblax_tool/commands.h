@@ -12,3 +12,4 @@ int run_bmp(const Args& args);
 int run_check(const Args& args);
 int run_sheet(const Args& args);
 int run_replay(const Args& args);
+int run_playtest(const Args& args);

@@ -1,7 +1,7 @@
 // The programmatic player. It acts only through the scripted platform's input calls, at page
 // flips (play, menus, stories) and at input polls (the waits that never flip: the banner's key
 // wait and the key releases around it), and it writes every input down as a replay script line.
-#include "scenario/bot.h"
+#include "bot/bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +63,10 @@ constexpr int32_t kArrived = 26;
 constexpr double kShipSpeed = 1000;  // tenths of a pixel per second
 // The seeking player keeps right of the lives line, so debris never falls on it.
 constexpr int32_t kSeekLeftmost = 1200;
+// The naive player sweeps one way for a while, then picks a way afresh: a quarter of a second
+// to a second and a quarter.
+constexpr double kSweepShortest = 0.25;
+constexpr double kSweepRange = 1.0;
 
 int32_t march_speed(int32_t aliens_alive) {
   int32_t base = 960;
@@ -96,7 +100,7 @@ struct Mover {
 class Bot {
  public:
   Bot(GameState& state, const BotOptions& options, BotRun& run)
-      : state_(state), options_(options), run_(run) {}
+      : state_(state), options_(options), run_(run), dice_(options.hands_seed) {}
 
   void on_flip();
   void on_poll(ScriptPoll poll, int code);
@@ -128,6 +132,9 @@ class Bot {
   double first_hit(int32_t x0, int32_t target, const std::vector<Mover>& threats) const;
   int32_t choose_target(int32_t aim, const std::vector<Mover>& threats) const;
   int32_t seek_target() const;
+  int32_t nearest_column_target() const;
+  void sweep();
+  double roll_dice();
   void steer(int32_t target);
 
   GameState& state_;
@@ -146,6 +153,9 @@ class Bot {
   int32_t prev_pickup_lives_ = 0;
   bool have_prev_lives_ = false;
   double next_decision_ = 0;
+  uint64_t dice_ = 0;
+  double sweep_until_ = 0;
+  int sweep_dir_ = 0;
 };
 
 void Bot::record(const char* event, int a, int b, int args) {
@@ -240,9 +250,10 @@ void Bot::on_flip() {
   in_game_ = true;
   watch_frame();
   if (state_.level >= 6) {
-    // The ending runs to its end on its own.
+    // The ending runs to its end on its own, unless it is to be cut short.
     ++game_.ending_frames;
     release_all();
+    if (options_.escape_ending) set_key(kEscape, true);
     return;
   }
   if (!state_.formation) return;  // a banner between levels
@@ -259,6 +270,7 @@ void Bot::watch_frame() {
   if (have_prev_lives_) {
     const int32_t step = ship.lives - prev_lives_;
     if (step < -1 || step > prev_pickup_lives_) game_.lives_steps_ok = false;
+    if (step < 0 && !game_.plays.empty()) game_.plays.back().lives_lost -= step;
   }
   prev_lives_ = ship.lives;
   have_prev_lives_ = true;
@@ -275,7 +287,15 @@ void Bot::watch_frame() {
   if (state_.formation) game_.last_march_dir = state_.formation->march_dir;
   if (state_.formation && state_.level >= 1 && state_.level <= 5 && state_.level != last_level_) {
     game_.levels.push_back(state_.level);
+    LevelPlay play;
+    play.level = state_.level;
+    play.started = script_time();
+    game_.plays.push_back(play);
     last_level_ = state_.level;
+  }
+  if (state_.formation && state_.formation->march_dir == kCleared && !game_.plays.empty() &&
+      game_.plays.back().cleared < 0) {
+    game_.plays.back().cleared = script_time();
   }
   const bool losing =
       state_.formation && (state_.formation->march_dir == kInvaded || ship.lives < 0);
@@ -560,6 +580,56 @@ int32_t Bot::seek_target() const {
   return target;
 }
 
+// Where the ship's shot would go up through the middle of a live alien of the column nearest to
+// it, leading it by the way the formation marches now: no thought of the turn at the edge or of
+// bullets, only of not shooting into a barrier.
+int32_t Bot::nearest_column_target() const {
+  const Ship& ship = *state_.ship;
+  const Formation& f = *state_.formation;
+  const Weapon* weapon = find_weapon(state_, ship.weapon);
+  const double speed =
+      weapon == nullptr ? 1 : std::max(1.0, std::abs(double(weapon->bullet_speed)) * 10);
+  const double march = march_speed(state_.aliens_alive) * (f.march_dir == -1 ? -1.0 : 1.0);
+  const int32_t ship_w = sprite_width(state_, ship.sprite);
+  const int32_t max_x = state_.screen_w * 10 - ship_w * 10;
+  const int32_t muzzle = (ship_w / 2 - 2) * 10;
+  int32_t best = ship.x;
+  int32_t best_distance = std::numeric_limits<int32_t>::max();
+  for (int32_t k = 1; k <= f.count(); ++k) {
+    const Alien& a = f.cells[static_cast<size_t>(k)];
+    if (a.hp <= 0) continue;
+    const double flight = std::max(0.0, (ship.y - (f.origin_y + a.y + sprite_h(a.sprite))) / speed);
+    const double centre = f.origin_x + a.x + sprite_w(a.sprite) / 2.0 + march * flight;
+    const int32_t target = std::clamp(static_cast<int32_t>(std::lround(centre)) - muzzle, 0, max_x);
+    if (shot_blocked(target)) continue;
+    const int32_t distance = std::abs(target - ship.x);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = target;
+    }
+  }
+  return best;
+}
+
+// The naive player's dice: splitmix64, so a hands seed gives the same sweeps everywhere.
+double Bot::roll_dice() {
+  dice_ += 0x9E3779B97F4A7C15ULL;
+  uint64_t z = dice_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void Bot::sweep() {
+  if (script_time() >= sweep_until_) {
+    sweep_dir_ = roll_dice() < 0.5 ? -1 : 1;
+    sweep_until_ = script_time() + kSweepShortest + kSweepRange * roll_dice();
+  }
+  set_key(kLeft, sweep_dir_ < 0);
+  set_key(kRight, sweep_dir_ > 0);
+}
+
 void Bot::steer(int32_t target) {
   const int32_t dx = target - state_.ship->x;
   set_key(kLeft, dx < -kArrived);
@@ -580,6 +650,14 @@ void Bot::play() {
     case BotStyle::kDodge:
       set_key(kSpace, false);
       steer(choose_target(ship.x, threats()));
+      return;
+    case BotStyle::kNaive:
+      set_key(kSpace, true);
+      sweep();
+      return;
+    case BotStyle::kSteady:
+      set_key(kSpace, true);
+      steer(nearest_column_target());
       return;
     case BotStyle::kWin:
       break;
