@@ -1,6 +1,16 @@
-// What one frame of play costs, measured against the least a frame can cost: clearing a page
-// and copying one page out, which every frame does in some form. The goal is a whole frame
-// within twice that floor.
+// What one frame of play costs, in named scenes, against the least a frame can cost: clearing a
+// page (and copying one out, which presenting does in some form).
+//
+//   play     the real play loop on level 1, flip to flip
+//   typical  one frame of level 1 as shipped, fire held and the ship sweeping
+//   worst    a full 12 x 6 formation, 1,000 particles, 1,000 bullets and 100 field objects
+//   growth   the typical frame with 0 to 1,000 particles, and with 0 to 1,000 bullets
+//   sdl      the typical frame's drawing once more through SDL2's own blits, both sides
+//            clearing with the same memset
+//
+// A scene is a snapshot of the play pools; each iteration puts it back (untimed) and times one
+// frame of it: every update with the collisions, the clear, the playfield and the HUD.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,11 +18,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "assets/sprites.h"
+#include "assets/text.h"
+#include "platform/blit_paths.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
@@ -24,68 +38,21 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEscape = 1;
 constexpr int kSpace = 57;
 constexpr int kLeft = 75;
 constexpr int kRight = 77;
 constexpr int kTapKey = 30;
 constexpr int kWarmUpFrames = 20;
 constexpr int kFrames = 4000;
+// The typical scene is taken this many frames into level 1, with play well under way.
+constexpr int kTypicalFrame = 1500;
 
-double g_frame_seconds = 0;
-double g_floor_seconds = 0;
-double g_clear_box_seconds = 0;
-bool g_shipped_content = false;
-
-// The built content sits beside the bench directory: <build>/content.
 fs::path content_directory() {
   return fs::canonical("/proc/self/exe").parent_path().parent_path() / "content";
 }
 
 bool has_shipped_content() {
   return fs::exists(content_directory() / "data" / "sprites.txt");
-}
-
-// Without built content, a stand-in of the same shape: 36 sets of game-like sizes, one weapon,
-// and a level 1 of 11 x 5 aliens.
-fs::path write_stand_in_content() {
-  const fs::path dir = fs::temp_directory_path() / "zorblax_bench_frame";
-  fs::create_directories(dir / "data");
-  std::ofstream(dir / "data" / "weapon.txt") << "1\nGun, 21, 1, 7, 0, 0.25, 200\n";
-  std::string level = "11, 5\n";
-  for (int i = 0; i < 55; ++i) level += "16, 1,\n";
-  std::ofstream(dir / "data" / "m0.txt") << level;
-  return dir;
-}
-
-void fill_stand_in_sprites(GameState& state) {
-  state.sprites.clear();
-  state.sprites.resize(37);
-  state.sprites[0].last_frame = 36;
-  for (int32_t s = 1; s <= 36; ++s) {
-    const uint32_t w = (s == 7 || s == 8 || s == 3) ? 4 : (s == 9 || s == 10) ? 8 : 16;
-    const uint32_t h = w;
-    const int16_t frames = s == 9 ? 26 : s == 10 ? 11 : 2;
-    SpriteSet& set = state.sprites[s];
-    const size_t slot = w * h + 1;
-    set.frames.assign(slot * frames, 0);
-    for (int16_t f = 0; f < frames; ++f) {
-      uint32_t* image = set.frames.data() + slot * f;
-      image[0] = image_header(w, h);
-      // A ring of transparency around a solid body, as real sprites have.
-      for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-          const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-          image[1 + y * w + x] = edge ? kTransparent : 0x40A0E0u + static_cast<uint32_t>(s);
-        }
-      }
-      set.frame_images.push_back(image);
-    }
-    set.width = w;
-    set.height = h;
-    set.last_frame = static_cast<int16_t>(frames - 1);
-    set.frame_time = static_cast<float>(read_clock());
-  }
 }
 
 // The player holds fire and sweeps left and right, so bullets, hits and debris are in play;
@@ -111,35 +78,342 @@ Script player_script() {
   return script;
 }
 
-// One benchmark iteration is one frame: the time from one flip to the next.
-void BM_PlayFrame(benchmark::State& st) {
-  const fs::path previous = fs::current_path();
-  g_shipped_content = has_shipped_content();
-  fs::current_path(g_shipped_content ? content_directory() : write_stand_in_content());
-  reset_script_platform(player_script());
+GameState& game() {
   static GameState state;
-  state = GameState{};
-  if (g_shipped_content) {
-    init_game(state);
-  } else {
-    state.screen_w = 320;
-    state.screen_h = 240;
-    set_screen_mode(state);
-    fill_stand_in_sprites(state);
-  }
+  return state;
+}
 
+// The play pools of a moment of play, every clock kept as its age so that the snapshot can be
+// put back at any later time and step by the same amount.
+struct Scene {
+  ParticlePool particles;
+  BulletPool bullets;
+  Ship ship;
+  Formation formation;
+  ObjectPool objects;
+  StarField stars;
+  std::vector<int16_t> sprite_frames;
+};
+
+void flip_clocks(GameState& state) {
+  flip_sprite_clocks(state);
+  flip_particle_clock(state);
+  flip_formation_clocks(state);
+  flip_bullet_clock(state);
+  flip_object_clocks(state);
+  flip_ship_clocks(state);
+  flip_star_clock(state);
+}
+
+Scene take_scene(GameState& state) {
+  flip_clocks(state);
+  Scene scene{*state.particles, *state.bullets, *state.ship, *state.formation,
+              *state.objects,   *state.stars,   {}};
+  for (const SpriteSet& set : state.sprites) scene.sprite_frames.push_back(set.frame);
+  flip_clocks(state);
+  return scene;
+}
+
+void put_scene(GameState& state, const Scene& scene) {
+  state.particles = std::make_unique<ParticlePool>(scene.particles);
+  state.bullets = std::make_unique<BulletPool>(scene.bullets);
+  state.ship = std::make_unique<Ship>(scene.ship);
+  state.formation = std::make_unique<Formation>(scene.formation);
+  state.objects = std::make_unique<ObjectPool>(scene.objects);
+  state.stars = std::make_unique<StarField>(scene.stars);
+  for (size_t s = 0; s < state.sprites.size() && s < scene.sprite_frames.size(); ++s) {
+    state.sprites[s].frame = scene.sprite_frames[s];
+  }
+  flip_clocks(state);
+  seed_random(7);
+}
+
+// Frames are timed as they are drawn: whatever the scene, the frame ends at the HUD.
+void run_frame(GameState& state) {
+  update_playfield(state);
+  fill_box(0, 0, 319, 239, 0);
+  draw_playfield(state);
+  if (state.ship) {
+    draw_text("Lives: " + std::to_string(state.ship->lives), 0, state.screen_h - 9, state);
+  }
+}
+
+// ---- Scenes --------------------------------------------------------------------------------
+
+std::optional<Scene> g_typical;
+
+// Plays level 1 with the scripted player up to the frame the typical scene is taken at.
+const Scene* typical_scene() {
+  if (g_typical) return &*g_typical;
+  if (!has_shipped_content()) return nullptr;
+  const fs::path previous = fs::current_path();
+  fs::current_path(content_directory());
+  reset_script_platform(player_script());
+  GameState& state = game();
+  state = GameState{};
+  init_game(state);
+  seed_random(1);
+  int flips = 0;
+  set_flip_hook([&] {
+    if (work_page() == visible_page() || !state.ship) return;
+    if (++flips == kTypicalFrame) {
+      g_typical = take_scene(state);
+      throw ScriptEnd{};
+    }
+  });
+  try {
+    play_game(state);
+  } catch (const ScriptEnd&) {
+  }
+  set_flip_hook(nullptr);
+  reset_script_platform(Script{});
+  fs::current_path(previous);
+  return g_typical ? &*g_typical : nullptr;
+}
+
+// A lit-up screen of particles anywhere on the page, in flight for half a second or more.
+void fill_particles(Scene& scene, int32_t count, std::mt19937& random) {
+  scene.particles.slots.assign(1, Particle{});
+  for (int32_t i = 0; i < count; ++i) {
+    Particle p;
+    p.x = static_cast<int32_t>(random() % 3200);
+    p.y = static_cast<int32_t>(random() % 2400);
+    p.vx = static_cast<int32_t>(random() % 3000) - 1500;
+    p.vy = static_cast<int32_t>(random() % 3000) - 1500;
+    p.sprite = kExplosionSet;
+    p.life = 0.5f + static_cast<float>(random() % 100) / 100;
+    scene.particles.slots.push_back(p);
+  }
+}
+
+// Bullets of both sides all over the page, four in five the ship's.
+void fill_bullets(Scene& scene, int32_t count, std::mt19937& random) {
+  scene.bullets.slots.assign(1, Bullet{});
+  for (int32_t i = 0; i < count; ++i) {
+    Bullet b;
+    const bool ship_shot = random() % 5 != 0;
+    b.x = static_cast<int32_t>(random() % 3200);
+    b.y = static_cast<int32_t>(random() % 2400);
+    b.vy = ship_shot ? -2000 : 1500;
+    b.sprite = ship_shot ? 7 : kAlienBulletSet1;
+    b.owner = ship_shot ? kShipOwner : kAlienOwner;
+    b.damage = 1;
+    scene.bullets.slots.push_back(b);
+  }
+}
+
+const Scene* worst_scene() {
+  static std::optional<Scene> worst;
+  if (worst) return &*worst;
+  const Scene* typical = typical_scene();
+  if (!typical) return nullptr;
+  Scene scene = *typical;
+  std::mt19937 random(13);
+  // A full 12 x 6 block of live aliens, as the level file's first cell is.
+  const Alien model = scene.formation.cells.size() > 1 ? scene.formation.cells[1] : Alien{};
+  scene.formation.cells.assign(1, Alien{});
+  for (int32_t row = 0; row < 6; ++row) {
+    for (int32_t col = 0; col < 12; ++col) {
+      Alien alien = model;
+      alien.hp = 1000000;  // lives through every frame's hits
+      alien.x = col * 200;
+      alien.y = row * 160;
+      scene.formation.cells.push_back(alien);
+    }
+  }
+  scene.formation.origin_x = 200;
+  scene.formation.origin_y = 200;
+  scene.formation.left_col = 1;
+  scene.formation.right_col = 12;
+  fill_particles(scene, 1000, random);
+  fill_bullets(scene, 1000, random);
+  // 100 objects: a wall of barriers low down, a saucer, and pickups falling everywhere else.
+  scene.objects.slots.assign(1, FieldObject{});
+  for (int32_t i = 0; i < 100; ++i) {
+    FieldObject o;
+    if (i < 40) {
+      o.kind = kBarrier;
+      o.sprite = kBarrierSet;
+      o.x = 100 + (i % 20) * 150;
+      o.y = 1800 + (i / 20) * 120;
+      o.value = 1000000;
+    } else if (i == 40) {
+      o.kind = kSaucer;
+      o.sprite = kSaucerSet;
+      o.x = 1500;
+      o.y = 0;
+      o.vx = 1000;
+      o.value = 1;
+    } else {
+      o.kind = i % 2 ? kWeaponPickup : kLifePickup;
+      o.sprite = i % 2 ? 27 : kLifePickupSet;
+      o.x = static_cast<int32_t>(random() % 3100);
+      o.y = static_cast<int32_t>(random() % 1500);
+      o.vy = 250;
+      o.value = 1;
+    }
+    scene.objects.slots.push_back(o);
+  }
+  worst = std::move(scene);
+  return &*worst;
+}
+
+// The typical scene with its particles (what = 0) or its bullets (what = 1) replaced.
+const Scene* growth_scene(int what, int32_t count) {
+  static std::map<std::pair<int, int32_t>, Scene> scenes;
+  const auto found = scenes.find({what, count});
+  if (found != scenes.end()) return &found->second;
+  const Scene* typical = typical_scene();
+  if (!typical) return nullptr;
+  Scene scene = *typical;
+  std::mt19937 random(static_cast<unsigned>(17 + count));
+  if (what == 0) fill_particles(scene, count, random);
+  if (what == 1) fill_bullets(scene, count, random);
+  return &scenes.emplace(std::pair{what, count}, std::move(scene)).first->second;
+}
+
+// Each iteration is one frame of the scene, put back first with the clock stopped.
+void time_scene(benchmark::State& st, const Scene* scene) {
+  if (!scene) return st.SkipWithError("no built content beside the benchmark");
+  reset_script_platform(Script{});
+  GameState& state = game();
+  set_screen_mode(state);
+  for (auto _ : st) {
+    put_scene(state, *scene);
+    const auto start = Clock::now();
+    run_frame(state);
+    benchmark::ClobberMemory();
+    st.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+void BM_Typical(benchmark::State& st) {
+  time_scene(st, typical_scene());
+}
+void BM_Worst(benchmark::State& st) {
+  time_scene(st, worst_scene());
+}
+void BM_GrowthParticles(benchmark::State& st) {
+  time_scene(st, growth_scene(0, static_cast<int32_t>(st.range(0))));
+}
+void BM_GrowthBullets(benchmark::State& st) {
+  time_scene(st, growth_scene(1, static_cast<int32_t>(st.range(0))));
+}
+
+// ---- The same drawing through SDL2 ---------------------------------------------------------
+
+struct Draw {
+  const uint32_t* image;
+  int x;
+  int y;
+  int alpha;  // 255 for a keyed draw
+};
+std::vector<Draw> g_draws;
+
+// The typical frame's draws in order, as the game makes them.
+const std::vector<Draw>* typical_draws() {
+  if (!g_draws.empty()) return &g_draws;
+  const Scene* scene = typical_scene();
+  if (!scene) return nullptr;
+  reset_script_platform(Script{});
+  GameState& state = game();
+  set_screen_mode(state);
+  put_scene(state, *scene);
+  const BlitDraws chosen = swap_blit_draws({[](const uint32_t* image, int x, int y) {
+                                              g_draws.push_back({image, x, y, 255});
+                                            },
+                                            [](const uint32_t* image, int x, int y, int alpha) {
+                                              g_draws.push_back({image, x, y, alpha});
+                                            }});
+  run_frame(state);
+  swap_blit_draws(chosen);
+  return &g_draws;
+}
+
+// Both sides clear alike and plot the stars alike; only the blits differ.
+void clear_and_plot_stars(GameState& state) {
+  std::memset(work_pixels(), 0, sizeof(uint32_t) * 320 * 240);
+  draw_stars(state);
+}
+
+void BM_TypicalDrawOurs(benchmark::State& st) {
+  const std::vector<Draw>* draws = typical_draws();
+  if (!draws) return st.SkipWithError("no built content beside the benchmark");
+  GameState& state = game();
+  for (auto _ : st) {
+    clear_and_plot_stars(state);
+    for (const Draw& d : *draws) {
+      if (d.alpha == 255) {
+        blit_keyed(d.image, d.x, d.y);
+      } else {
+        blit_blended(d.image, d.x, d.y, d.alpha);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// SDL at its best for our pictures: colour key with RLE on XRGB surfaces, alpha mod for the
+// blended draws, drawing onto the very same page.
+void BM_TypicalDrawSdl(benchmark::State& st) {
+  const std::vector<Draw>* draws = typical_draws();
+  if (!draws) return st.SkipWithError("no built content beside the benchmark");
+  GameState& state = game();
+  SDL_Surface* page = SDL_CreateRGBSurfaceWithFormatFrom(work_pixels(), 320, 240, 32, 320 * 4,
+                                                         SDL_PIXELFORMAT_RGB888);
+  std::map<std::pair<const uint32_t*, bool>, SDL_Surface*> surfaces;
+  std::vector<SDL_Surface*> by_draw;
+  for (const Draw& d : *draws) {
+    const bool blended = d.alpha != 255;
+    SDL_Surface*& surface = surfaces[{d.image, blended}];
+    if (!surface) {
+      const int w = static_cast<int>(image_width(d.image));
+      const int h = static_cast<int>(image_height(d.image));
+      surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+      for (int y = 0; y < h; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < w; ++x) row[x] = d.image[1 + y * w + x] & 0xFFFFFFu;
+      }
+      SDL_SetColorKey(surface, SDL_TRUE, kTransparent);
+      SDL_SetSurfaceRLE(surface, 1);
+      SDL_SetSurfaceBlendMode(surface, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
+    by_draw.push_back(surface);
+  }
+  for (auto _ : st) {
+    clear_and_plot_stars(state);
+    for (size_t i = 0; i < draws->size(); ++i) {
+      const Draw& d = (*draws)[i];
+      if (d.alpha != 255) SDL_SetSurfaceAlphaMod(by_draw[i], static_cast<Uint8>(d.alpha));
+      SDL_Rect to{d.x, d.y, 0, 0};
+      SDL_BlitSurface(by_draw[i], nullptr, page, &to);
+    }
+    benchmark::ClobberMemory();
+  }
+  for (auto& entry : surfaces) SDL_FreeSurface(entry.second);
+  SDL_FreeSurface(page);
+}
+
+// ---- The real loop and the floor -------------------------------------------------------------
+
+// One benchmark iteration is one frame of the real loop: the time from one flip to the next.
+void BM_PlayFrame(benchmark::State& st) {
+  if (!has_shipped_content()) return st.SkipWithError("no built content beside the benchmark");
+  const fs::path previous = fs::current_path();
+  fs::current_path(content_directory());
+  reset_script_platform(player_script());
+  GameState& state = game();
+  state = GameState{};
+  init_game(state);
   int flips = 0;
   bool running = true;
-  Clock::time_point start;
   set_flip_hook([&] {
     if (!running || work_page() == visible_page()) return;
     if (++flips < kWarmUpFrames) return;
-    if (flips == kWarmUpFrames) start = Clock::now();
     if (!st.KeepRunning()) {
-      g_frame_seconds =
-          std::chrono::duration<double>(Clock::now() - start).count() / st.iterations();
       running = false;
-      script_key(kEscape, true);
+      throw ScriptEnd{};
     }
   });
   try {
@@ -148,60 +422,118 @@ void BM_PlayFrame(benchmark::State& st) {
   }
   set_flip_hook(nullptr);
   if (running) st.SkipWithError("the game ended before the frames were measured");
-  st.counters["frames_per_s"] = g_frame_seconds > 0 ? 1 / g_frame_seconds : 0;
-  st.SetLabel(g_shipped_content ? "shipped content" : "stand-in content");
   fs::current_path(previous);
-  if (!g_shipped_content) fs::remove_all(fs::temp_directory_path() / "zorblax_bench_frame");
 }
-BENCHMARK(BM_PlayFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
-// The memory-bound floor of a frame: one page cleared and one page copied out.
-void BM_PageClearAndCopy(benchmark::State& st) {
+// The frame clears its page with a black box of the whole screen.
+void BM_Clear(benchmark::State& st) {
   reset_script_platform(Script{});
   open_screen(320, 240, 32, 2, 0);
   set_pages(1, 0);
-  std::vector<uint32_t> copy(static_cast<size_t>(page_width()) * page_height());
-  const auto start = Clock::now();
-  for (auto _ : st) {
-    clear_page();
-    std::memcpy(copy.data(), page_pixels(1), copy.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  }
-  g_floor_seconds = std::chrono::duration<double>(Clock::now() - start).count() / st.iterations();
-}
-BENCHMARK(BM_PageClearAndCopy)->Unit(benchmark::kMicrosecond);
-
-// The frame clears its page with a black box of the whole screen; this is what that box
-// costs next to clear_page, the same pixels written.
-void BM_FrameClearBox(benchmark::State& st) {
-  reset_script_platform(Script{});
-  open_screen(320, 240, 32, 2, 0);
-  set_pages(1, 0);
-  const auto start = Clock::now();
   for (auto _ : st) {
     fill_box(0, 0, 319, 239, 0);
     benchmark::ClobberMemory();
   }
-  g_clear_box_seconds =
-      std::chrono::duration<double>(Clock::now() - start).count() / st.iterations();
 }
-BENCHMARK(BM_FrameClearBox)->Unit(benchmark::kMicrosecond);
+
+// The memory-bound floor of a shown frame: one page cleared and one page copied out.
+void BM_ClearAndCopy(benchmark::State& st) {
+  reset_script_platform(Script{});
+  open_screen(320, 240, 32, 2, 0);
+  set_pages(1, 0);
+  std::vector<uint32_t> copy(static_cast<size_t>(page_width()) * page_height());
+  for (auto _ : st) {
+    fill_box(0, 0, 319, 239, 0);
+    std::memcpy(copy.data(), page_pixels(1), copy.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void counts(benchmark::internal::Benchmark* b) {
+  for (int n : {0, 250, 500, 1000}) b->Arg(n);
+}
+
+BENCHMARK(BM_PlayFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearAndCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Typical)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Worst)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrowthParticles)->Apply(counts)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrowthBullets)->Apply(counts)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypicalDrawOurs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypicalDrawSdl)->Unit(benchmark::kMicrosecond);
+
+// Keeps every run's time so that the ratios are printed once all have run; with repetitions
+// each benchmark's median is taken.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+        samples[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // In microseconds.
+  std::optional<double> median(const std::string& prefix) const {
+    for (const auto& [name, times] : samples) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      if (name.size() != prefix.size() && name[prefix.size()] != '/') continue;
+      std::vector<double> sorted = times;
+      std::sort(sorted.begin(), sorted.end());
+      const size_t n = sorted.size();
+      return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples;
+};
+
+void print_ratio(const char* label, std::optional<double> a, std::optional<double> b,
+                 const char* goal) {
+  if (!a || !b || *b <= 0) return;
+  std::printf("  %-44s %9.1f us / %9.1f us = %7.2f  (%s)\n", label, *a, *b, *a / *b, goal);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
   benchmark::Shutdown();
-  if (g_frame_seconds > 0 && g_floor_seconds > 0) {
-    std::printf(
-        "\nlevel 1, %s: %.1f us a frame (%.0f frames/s); page clear + copy: %.1f us; "
-        "frame / floor = %.2f (goal: at most 2)\n",
-        g_shipped_content ? "shipped content" : "stand-in content", g_frame_seconds * 1e6,
-        1 / g_frame_seconds, g_floor_seconds * 1e6, g_frame_seconds / g_floor_seconds);
-    std::printf("of which the frame's clearing box: %.1f us\n", g_clear_box_seconds * 1e6);
+  const auto clear = r.median("BM_Clear");
+  const auto clear_copy = r.median("BM_ClearAndCopy");
+  const auto typical = r.median("BM_Typical");
+  const auto worst = r.median("BM_Worst");
+  std::printf("\nframes of play, shipped content (us a frame, and their ratios):\n");
+  print_ratio("play loop / clear", r.median("BM_PlayFrame"), clear, "goal: at most 2.5");
+  print_ratio("typical / clear", typical, clear, "goal: at most 2.5");
+  print_ratio("typical / (clear + copy)", typical, clear_copy, "goal: at most 2");
+  print_ratio("worst / clear", worst, clear, "no goal");
+  print_ratio("worst / (clear + copy)", worst, clear_copy, "no goal");
+  print_ratio("worst / typical", worst, typical, "goal: at most 10");
+  for (const char* what : {"Particles", "Bullets"}) {
+    for (int n : {0, 250, 500, 1000}) {
+      const std::string name = std::string("BM_Growth") + what + "/" + std::to_string(n);
+      const std::string label =
+          std::string("growth, ") + what + " " + std::to_string(n) + " / typical";
+      print_ratio(label.c_str(), r.median(name), typical, "no goal");
+    }
+  }
+  const auto ours = r.median("BM_TypicalDrawOurs");
+  const auto sdl = r.median("BM_TypicalDrawSdl");
+  print_ratio("typical drawing, SDL2 / ours (memset clear)", sdl, ours, "goal: at least 2");
+  if (typical && ours && sdl) {
+    // The whole frame drawn by SDL: the same updates, SDL's drawing in place of ours.
+    const double sdl_frame = *typical - *ours + *sdl;
+    print_ratio("typical frame, SDL2 drawing / ours", sdl_frame, typical, "no goal");
   }
   return 0;
 }

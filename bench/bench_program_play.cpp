@@ -2,9 +2,10 @@
 // SDL window and once on the scripted platform, so the two frame rates show what presenting
 // costs. With --memory the SDL build plays a whole game and reports its peak memory instead.
 //
-// The game code is left untouched: the link wraps set_pages (to see frames), key_held (to play)
-// and open_screen (to take SDL's own memory as the baseline); the scripted build also wraps
-// read_clock, so that on both platforms the game runs in real time and plays the same game.
+// The game code is left untouched: a platform probe watches set_pages (to see frames), answers
+// key_held (to play) and watches open_screen (to take SDL's own memory as the baseline); in the
+// scripted build it also answers read_clock, so that on both platforms the game runs in real
+// time and plays the same game. SDL's own calls are timed through link wraps of their C names.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "platform/pages.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "play/play_game.h"
 #include "playfield/formation.h"
 #include "playfield/ship.h"
@@ -28,12 +30,6 @@
 #else
 #include "platform/sdl/sdl_platform.h"
 #endif
-
-extern "C" {
-void __real__Z9set_pagesii(int work, int visible);
-int __real__Z8key_heldi(int code);
-bool __real__Z11open_screeniiiii(int width, int height, int depth, int pages, int fullscreen);
-}
 
 namespace {
 
@@ -274,12 +270,7 @@ int run_memory() {
   return g_state.level >= kEndingLevel ? 0 : 1;
 }
 
-}  // namespace
-
-extern "C" {
-
-void __wrap__Z9set_pagesii(int work, int visible) {
-  __real__Z9set_pagesii(work, visible);
+void on_pages_set(int work, int visible) {
   if (work == visible) {
     // Only the level banner shows its work page; it wants a key tap.
     if (g_bot.phase == Bot::Phase::kPlay || g_bot.phase == Bot::Phase::kQuiet) {
@@ -295,24 +286,47 @@ void __wrap__Z9set_pagesii(int work, int visible) {
   if (g_bot.phase == Bot::Phase::kPlay && g_on_frame) g_on_frame();
 }
 
-int __wrap__Z8key_heldi(int code) {
-  // The platform's own answer is asked for and dropped, so that it still does its work (the SDL
-  // window takes its events in from here).
-  __real__Z8key_heldi(code);
+// The platform still does its work for each key look (the SDL window takes its events in from
+// there); its answer is dropped for the bot's.
+int on_key_held(int code, int /*answer*/) {
   return g_bot.held(code);
 }
 
-bool __wrap__Z11open_screeniiiii(int width, int height, int depth, int pages, int fullscreen) {
-  const bool opened = __real__Z11open_screeniiiii(width, height, depth, pages, fullscreen);
+void on_screen_opened(bool /*opened*/) {
   if (g_baseline_rss_kib < 0) {
     g_baseline_rss_kib = status_kib("VmRSS");
     g_baseline_hwm_kib = status_kib("VmHWM");
   }
-  return opened;
 }
+
+// On the scripted platform the game's clock follows the real one, as on the window; the
+// scripted clock would stand still between flips and step a fixed time at each. On the window
+// the call only passes through, counted.
+double on_clock_read(double reading) {
+  if (g_measuring) ++g_clock_reads;
+#ifdef ZORBLAX_BENCH_SCRIPT
+  (void)reading;
+  static const Clock::time_point origin = Clock::now();
+  return 3000.25 + seconds_since(origin);
+#else
+  return reading;
+#endif
+}
+
+const PlatformProbe g_probe = [] {
+  PlatformProbe probe;
+  probe.pages_set = on_pages_set;
+  probe.key_held = on_key_held;
+  probe.screen_opened = on_screen_opened;
+  probe.clock_read = on_clock_read;
+  return probe;
+}();
+
+}  // namespace
 
 #ifndef ZORBLAX_BENCH_SCRIPT
 // Where the window's time goes: each of these SDL calls is timed while frames are measured.
+extern "C" {
 void __real_SDL_PumpEvents();
 int __real_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
                              int pitch);
@@ -341,25 +355,8 @@ int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
   const SdlCallTimer timer(g_sdl_calls[kSurfacePresent]);
   return __real_SDL_UpdateWindowSurface(window);
 }
-#endif
-
-double __real__Z10read_clockv();
-// On the scripted platform the game's clock follows the real one, as on the window; the
-// scripted clock would stand still between flips and step a fixed time at each. On the window
-// the call only passes through, counted.
-double __wrap__Z10read_clockv() {
-  const double platform_reading = __real__Z10read_clockv();
-  if (g_measuring) ++g_clock_reads;
-#ifdef ZORBLAX_BENCH_SCRIPT
-  (void)platform_reading;
-  static const Clock::time_point origin = Clock::now();
-  return 3000.25 + seconds_since(origin);
-#else
-  return platform_reading;
-#endif
-}
-
 }  // extern "C"
+#endif
 
 int main(int argc, char** argv) {
   if (!enter_built_content()) {
@@ -369,6 +366,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--memory") == 0) g_memory_run = true;
   }
+  set_platform_probe(&g_probe);
   if (g_memory_run) return run_memory();
   benchmark::Initialize(&argc, argv);
   // Both builds must measure the same number of frames; --frames=N sets it.

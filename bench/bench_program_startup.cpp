@@ -26,16 +26,15 @@
 
 #include "platform/pages.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/content_dir.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
 
 extern "C" {
-void __real__Z9set_pagesii(int work, int visible);
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
 int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
 int __real_SDL_UpdateWindowSurface(SDL_Window* window);
-bool __real__Z11open_screeniiiii(int width, int height, int depth, int pages, int fullscreen);
 }
 
 namespace {
@@ -68,8 +67,28 @@ bool visible_page_has_picture() {
   return false;
 }
 
-// The started copy: the game's own main, stopped by the wraps below.
+// The first flip that shows a page holding a picture is the first menu frame handed to the
+// platform; the window shows it at its next present.
+void on_pages_set(int /*work*/, int /*visible*/) {
+  if (g_handed_over_ns == 0 && visible_page_has_picture()) g_handed_over_ns = monotonic_ns();
+}
+
+void on_screen_opening() {
+  if (g_screen_asked_ns == 0) g_screen_asked_ns = monotonic_ns();
+}
+
+void on_screen_opened(bool /*opened*/) {
+  if (g_screen_opened_ns == 0) g_screen_opened_ns = monotonic_ns();
+}
+
+// The started copy: the game's own main, watched by a platform probe and stopped by the SDL
+// wraps below.
 int run_as_game() {
+  static PlatformProbe probe;
+  probe.screen_opening = on_screen_opening;
+  probe.screen_opened = on_screen_opened;
+  probe.pages_set = on_pages_set;
+  set_platform_probe(&probe);
   enter_content_directory();
   static GameState state;
   run_program(state);
@@ -191,21 +210,6 @@ int launch(const char* self, int runs) {
 }  // namespace
 
 extern "C" {
-
-// The first flip that shows a page holding a picture is the first menu frame handed to the
-// platform; the window shows it at its next present.
-void __wrap__Z9set_pagesii(int work, int visible) {
-  __real__Z9set_pagesii(work, visible);
-  if (g_handed_over_ns == 0 && visible_page_has_picture()) g_handed_over_ns = monotonic_ns();
-}
-
-bool __wrap__Z11open_screeniiiii(int width, int height, int depth, int pages, int fullscreen) {
-  const bool first = g_screen_asked_ns == 0;
-  if (first) g_screen_asked_ns = monotonic_ns();
-  const bool opened = __real__Z11open_screeniiiii(width, height, depth, pages, fullscreen);
-  if (first) g_screen_opened_ns = monotonic_ns();
-  return opened;
-}
 
 // The window shows a frame through one of these, whether it renders or writes its framebuffer.
 void report_presented() {

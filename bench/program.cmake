@@ -1,8 +1,7 @@
 # The whole-program benchmarks: the play loop on the real window and on the scripted platform
-# from one driver, and the real game's start-up. They watch the game through linker wraps, so
-# the game itself stays as it ships. bench/run-program-bench.sh runs them under Xvfb.
-set(bench_program_wraps -Wl,--wrap=_Z9set_pagesii -Wl,--wrap=_Z8key_heldi
-    -Wl,--wrap=_Z11open_screeniiiii -Wl,--wrap=_Z10read_clockv)
+# from one driver, and the real game's start-up. They watch the game through the platform probe,
+# so the game itself stays as it ships, and time SDL's own calls through link wraps of their C
+# names. bench/run-program-bench.sh runs them under Xvfb.
 set(bench_program_sdl_wraps -Wl,--wrap=SDL_PumpEvents -Wl,--wrap=SDL_UpdateTexture
     -Wl,--wrap=SDL_RenderPresent -Wl,--wrap=SDL_UpdateWindowSurfaceRects
     -Wl,--wrap=SDL_UpdateWindowSurface)
@@ -10,20 +9,17 @@ set(bench_program_sdl_wraps -Wl,--wrap=SDL_PumpEvents -Wl,--wrap=SDL_UpdateTextu
 add_executable(bench_program_play_sdl ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_play.cpp)
 target_link_libraries(bench_program_play_sdl PRIVATE zorblax_shell zorblax_platform_sdl
                       benchmark::benchmark zorblax_warnings)
-target_link_options(bench_program_play_sdl PRIVATE ${bench_program_wraps} ${bench_program_sdl_wraps})
+target_link_options(bench_program_play_sdl PRIVATE ${bench_program_sdl_wraps})
 
 add_executable(bench_program_play_script ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_play.cpp)
 target_compile_definitions(bench_program_play_script PRIVATE ZORBLAX_BENCH_SCRIPT)
 target_link_libraries(bench_program_play_script PRIVATE zorblax_shell zorblax_platform_script
                       benchmark::benchmark zorblax_warnings)
-target_link_options(bench_program_play_script PRIVATE ${bench_program_wraps})
 
 add_executable(bench_program_startup ${CMAKE_CURRENT_SOURCE_DIR}/bench_program_startup.cpp)
 target_link_libraries(bench_program_startup PRIVATE zorblax_shell zorblax_platform_sdl
                       zorblax_warnings)
-target_link_options(bench_program_startup PRIVATE -Wl,--wrap=_Z9set_pagesii
-                    -Wl,--wrap=_Z11open_screeniiiii
-                    -Wl,--wrap=SDL_RenderPresent -Wl,--wrap=SDL_UpdateWindowSurfaceRects
+target_link_options(bench_program_startup PRIVATE -Wl,--wrap=SDL_RenderPresent -Wl,--wrap=SDL_UpdateWindowSurfaceRects
                     -Wl,--wrap=SDL_UpdateWindowSurface)
 
 set_target_properties(bench_program_play_sdl bench_program_play_script bench_program_startup

@@ -8,31 +8,29 @@
 #include "platform/page_view.h"
 #include "platform/platform.h"
 
-#if ZORBLAX_X86_BLITS
 namespace {
 
-using KeyedDraw = void (*)(const uint32_t*, int, int);
-using BlendedDraw = void (*)(const uint32_t*, int, int, int);
-
+#if ZORBLAX_X86_BLITS
 // Both start at a chooser that settles the draw on the first call: a constant start value
 // cannot be caught uninitialised by a draw made while other files are still being set up.
 void choose_keyed(const uint32_t* image, int x, int y);
 void choose_blended(const uint32_t* image, int x, int y, int alpha);
-KeyedDraw keyed_draw = choose_keyed;
-BlendedDraw blended_draw = choose_blended;
+BlitDraws current_draws{choose_keyed, choose_blended};
 
 void choose_keyed(const uint32_t* image, int x, int y) {
-  keyed_draw = cpu_has_avx2() ? draw_keyed_avx2 : draw_keyed_sse2;
-  keyed_draw(image, x, y);
+  current_draws.keyed = cpu_has_avx2() ? draw_keyed_avx2 : draw_keyed_sse2;
+  current_draws.keyed(image, x, y);
 }
 
 void choose_blended(const uint32_t* image, int x, int y, int alpha) {
-  blended_draw = cpu_has_avx2() ? draw_blended_avx2 : draw_blended_sse2;
-  blended_draw(image, x, y, alpha);
+  current_draws.blended = cpu_has_avx2() ? draw_blended_avx2 : draw_blended_sse2;
+  current_draws.blended(image, x, y, alpha);
 }
+#else
+BlitDraws current_draws{draw_keyed_plain, draw_blended_plain};
+#endif
 
 }  // namespace
-#endif
 
 // Sums are taken in 64 bits so that positions near the ends of int cannot wrap around into
 // the page.
@@ -112,20 +110,16 @@ void draw_blended_plain(const uint32_t* image, int x, int y, int alpha) {
   }
 }
 
-#if ZORBLAX_X86_BLITS
 void blit_keyed(const uint32_t* image, int x, int y) {
-  keyed_draw(image, x, y);
+  current_draws.keyed(image, x, y);
 }
 
 void blit_blended(const uint32_t* image, int x, int y, int alpha) {
-  blended_draw(image, x, y, alpha);
-}
-#else
-void blit_keyed(const uint32_t* image, int x, int y) {
-  draw_keyed_plain(image, x, y);
+  current_draws.blended(image, x, y, alpha);
 }
 
-void blit_blended(const uint32_t* image, int x, int y, int alpha) {
-  draw_blended_plain(image, x, y, alpha);
+BlitDraws swap_blit_draws(BlitDraws draws) {
+  const BlitDraws previous = current_draws;
+  current_draws = draws;
+  return previous;
 }
-#endif

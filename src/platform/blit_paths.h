@@ -82,6 +82,15 @@ void draw_keyed_avx2(const uint32_t* image, int x, int y);               // wher
 void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha);  // where cpu_has_avx2()
 #endif
 
+// Where blit_keyed and blit_blended send their calls: the draws chosen for this processor, or
+// whatever a benchmark puts in to record a frame's draws. Gives back the draws it replaces, which
+// is what puts them back.
+struct BlitDraws {
+  void (*keyed)(const uint32_t* image, int x, int y);
+  void (*blended)(const uint32_t* image, int x, int y, int alpha);
+};
+BlitDraws swap_blit_draws(BlitDraws draws);
+
 // Cuts an image at (x, y) to the part on the page; false when nothing of it is left.
 bool clip_to_page(const uint32_t* image, int x, int y, const PageView& page, BlitSpan& span);
 

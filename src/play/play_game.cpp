@@ -37,27 +37,6 @@ int32_t march_dir(const GameState& state) {
   return state.formation ? state.formation->march_dir : kCleared;
 }
 
-void update_playfield(GameState& state) {
-  update_objects(state);
-  update_bullets(state);
-  update_particles(state);
-  update_ship(state);
-  update_formation(state);
-  survey_formation(state);
-  animate_sprites(state);
-  update_stars(state);
-  resolve_collisions(state);
-}
-
-void draw_playfield(GameState& state) {
-  draw_stars(state);
-  draw_particles(state);
-  draw_formation(state);
-  draw_bullets(state);
-  draw_objects(state);
-  draw_ship(state);
-}
-
 // Pools that do not exist count as empty.
 template <typename Pool>
 int32_t pool_count(const std::unique_ptr<Pool>& pool) {
@@ -118,6 +97,27 @@ void start_game(GameState& state) {
 }
 
 }  // namespace
+
+void update_playfield(GameState& state) {
+  update_objects(state);
+  update_bullets(state);
+  update_particles(state);
+  update_ship(state);
+  update_formation(state);
+  survey_formation(state);
+  animate_sprites(state);
+  update_stars(state);
+  resolve_collisions(state);
+}
+
+void draw_playfield(GameState& state) {
+  draw_stars(state);
+  draw_particles(state);
+  draw_formation(state);
+  draw_bullets(state);
+  draw_objects(state);
+  draw_ship(state);
+}
 
 void play_game(GameState& state) {
   start_game(state);

@@ -167,6 +167,32 @@ TEST_F(BlitTest, EmptyImageDrawsNothing) {
   EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPageWidth * kPageHeight, kPage));
 }
 
+// The frame benchmark records a frame's draws by swapping its own in; the swap must catch
+// every call with its arguments and putting the old draws back must draw again.
+struct DrawLog {
+  static inline std::vector<int> calls;
+};
+
+TEST_F(BlitTest, SwappedDrawsTakeEveryCallUntilPutBack) {
+  const std::vector<uint32_t> image = make_image(1, 1, {0x123456u});
+  DrawLog::calls.clear();
+  const BlitDraws recorder{[](const uint32_t*, int x, int y) {
+                             DrawLog::calls.insert(DrawLog::calls.end(), {x, y});
+                           },
+                           [](const uint32_t*, int x, int y, int alpha) {
+                             DrawLog::calls.insert(DrawLog::calls.end(), {x, y, alpha});
+                           }};
+  const BlitDraws chosen = swap_blit_draws(recorder);
+  blit_keyed(image.data(), 1, 2);
+  blit_blended(image.data(), 3, 4, 90);
+  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPageWidth * kPageHeight, kPage));
+  EXPECT_EQ(DrawLog::calls, (std::vector<int>{1, 2, 3, 4, 90}));
+  swap_blit_draws(chosen);
+  blit_keyed(image.data(), 1, 2);
+  EXPECT_EQ(work_pixels()[2 * kPageWidth + 1], 0x123456u);
+  EXPECT_EQ(DrawLog::calls.size(), 5u);
+}
+
 TEST(BlendFormula, PlainPixelMixMatchesTheDefinitionForEveryChannelPairAndAlpha) {
   for (int alpha = 0; alpha < 256; ++alpha) {
     for (uint32_t page = 0; page < 256; ++page) {

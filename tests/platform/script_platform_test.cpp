@@ -13,6 +13,7 @@
 
 #include "platform/pages.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "platform/script/script_platform.h"
 #include "support/png_reader.h"
 
@@ -253,6 +254,42 @@ struct BadLine {
   int line;
   const char* says;
 };
+
+// The benchmarks watch and steer the game through the probe alone, so every report must come
+// at its point with the platform's own answer, and a probe's answer must be what the game gets.
+struct ProbeLog {
+  static inline std::vector<std::string> calls;
+};
+
+TEST(ScriptProbe, ReportsEachCallAndStandsInForKeysAndClock) {
+  start("0 down 57\n");
+  ProbeLog::calls.clear();
+  PlatformProbe probe;
+  probe.screen_opening = [] { ProbeLog::calls.push_back("opening"); };
+  probe.screen_opened = [](bool opened) {
+    ProbeLog::calls.push_back(std::string("opened ") + (opened ? "yes" : "no"));
+  };
+  probe.pages_set = [](int work, int visible) {
+    ProbeLog::calls.push_back("pages " + std::to_string(work) + " " + std::to_string(visible) +
+                              " work " + std::to_string(work_page()));
+  };
+  probe.key_held = [](int code, int answer) {
+    ProbeLog::calls.push_back("key " + std::to_string(code) + " " + std::to_string(answer));
+    return code == 30 ? 1 : 0;
+  };
+  probe.clock_read = [](double reading) { return reading + 100; };
+  set_platform_probe(&probe);
+  EXPECT_TRUE(open_screen(320, 240, 32, 2, 0));
+  set_pages(1, 0);
+  EXPECT_EQ(key_held(57), 0);
+  EXPECT_EQ(key_held(30), 1);
+  const double steered = read_clock();
+  set_platform_probe(nullptr);
+  EXPECT_NEAR(steered - read_clock(), 100, 0.01);
+  EXPECT_EQ(key_held(57), 1);
+  EXPECT_EQ(ProbeLog::calls, (std::vector<std::string>{"opening", "opened yes", "pages 1 0 work 1",
+                                                       "key 57 1", "key 30 0"}));
+}
 
 TEST(ScriptParse, MalformedLinesNameTheirLine) {
   const BadLine cases[] = {

@@ -9,6 +9,7 @@
 #include "platform/key_queue.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 
 namespace {
 
@@ -199,10 +200,11 @@ int64_t script_slept_ms() {
 // ---- The platform contract ----------------------------------------------------------------
 
 bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+  probe_screen_opening();
   enter_call(platform().quantum);
   reset_pages(width, height, pages);
   platform().fullscreen = fullscreen != 0;
-  return true;
+  return probe_screen_opened(true);
 }
 
 void set_pages(int work, int visible) {
@@ -212,14 +214,15 @@ void set_pages(int work, int visible) {
   p.now += p.frame_time;
   apply_due_events();
   if (p.flip_hook) p.flip_hook();
+  probe_pages_set(work, visible);
 }
 
 int key_held(int code) {
   enter_call(platform().quantum);
   if (platform().poll_hook) platform().poll_hook(ScriptPoll::kKey, code);
   const ScriptPlatform& p = platform();
-  if (code <= 0 || code > 127 || !p.focused) return 0;
-  return p.held[code] ? 1 : 0;
+  if (code <= 0 || code > 127 || !p.focused) return probe_key_held(code, 0);
+  return probe_key_held(code, p.held[code] ? 1 : 0);
 }
 
 std::string read_key() {
@@ -237,7 +240,7 @@ MouseState read_mouse() {
 
 double read_clock() {
   enter_call(platform().quantum);
-  return platform().script.settings.clock_origin + script_time();
+  return probe_clock_read(platform().script.settings.clock_origin + script_time());
 }
 
 void sleep_ms(int milliseconds) {

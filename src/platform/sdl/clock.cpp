@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -41,7 +42,8 @@ double read_clock() {
   const ClockStart& start = clock_start();
   const uint64_t now = SDL_GetPerformanceCounter();
   serve_window(now);
-  return start.reading + static_cast<double>(now - start.counter) / start.frequency;
+  return probe_clock_read(start.reading +
+                          static_cast<double>(now - start.counter) / start.frequency);
 }
 
 // Sleeps in short slices so that the window keeps showing the visible page and keeps taking

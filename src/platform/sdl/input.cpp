@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/key_queue.h"
+#include "platform/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -261,8 +262,8 @@ int key_held(int code) {
   static unsigned calls = 0;
   if (++calls % kKeyPollsPerService == 0) serve_window();
   if (code == kKeyLeft || code == kKeyRight) ++input.move_key_polls;
-  if (code <= 0 || code > 127 || !input.focused) return 0;
-  return input.held[code] > 0 || pad_holds(code) ? 1 : 0;
+  if (code <= 0 || code > 127 || !input.focused) return probe_key_held(code, 0);
+  return probe_key_held(code, input.held[code] > 0 || pad_holds(code) ? 1 : 0);
 }
 
 std::string read_key() {

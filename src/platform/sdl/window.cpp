@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pages.h"
+#include "platform/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -291,7 +292,9 @@ ScreenView screen_view() {
   return view;
 }
 
-bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+namespace {
+
+bool open_window(int width, int height, int pages, int fullscreen) {
   drop_window();
   forget_input(false);
   // The pages exist even when the window cannot be made, so drawing always has somewhere to go.
@@ -320,10 +323,18 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   return true;
 }
 
+}  // namespace
+
+bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+  probe_screen_opening();
+  return probe_screen_opened(open_window(width, height, pages, fullscreen));
+}
+
 void set_pages(int work, int visible) {
   // A new visible page shows at the next refresh, which serve_window gives when it is due.
   select_pages(work, visible);
   serve_window();
+  probe_pages_set(work, visible);
 }
 
 void pump_window_events() {

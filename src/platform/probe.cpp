@@ -1,0 +1,9 @@
+#include "platform/probe.h"
+
+namespace probe_detail {
+const PlatformProbe* current = nullptr;
+}
+
+void set_platform_probe(const PlatformProbe* probe) {
+  probe_detail::current = probe;
+}
