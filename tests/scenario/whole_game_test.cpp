@@ -1,5 +1,7 @@
 // Whole games on the shipped content with the bot at the controls: won from the title menu to
 // Quit, lost on lives, lost by invasion, and replayed from the bot's own recorded input.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,6 +185,13 @@ TEST(WholeGame, LostByInvasion) {
   EXPECT_TRUE(game.pools_released);
 }
 
+// Builds of other checkouts run these same tests on the same machine at the same time, so a
+// trace file carries the process id: a fixed name in the shared temporary folder would be
+// written over or removed under the test.
+std::string own_temp_path(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
 // The recorder: the bot's input, written as a script and replayed without the bot, plays the
 // same game. ZORBLAX_RECORD_WHOLE_GAME=FILE also saves the script, which is how
 // whole_game.script beside this test was made.
@@ -193,7 +202,7 @@ TEST(WholeGame, RecordedInputReplaysTheSameGame) {
   if (const char* path = std::getenv("ZORBLAX_RECORD_WHOLE_GAME")) {
     std::ofstream(path) << run.script;
   }
-  const std::string trace = ::testing::TempDir() + "bot_round_trip.trace";
+  const std::string trace = own_temp_path("bot_round_trip.trace");
   const ReplayResult replay = replay_with_trace(run.script, trace);
   EXPECT_EQ(replay.status, 0);
   EXPECT_FALSE(replay.script_ended);
@@ -209,7 +218,7 @@ TEST(WholeGame, CommittedScriptReachesTheEnding) {
   ASSERT_TRUE(in) << "whole_game.script is missing";
   std::stringstream text;
   text << in.rdbuf();
-  const std::string trace = ::testing::TempDir() + "whole_game_script.trace";
+  const std::string trace = own_temp_path("whole_game_script.trace");
   const ReplayResult replay = replay_with_trace(text.str(), trace);
   EXPECT_EQ(replay.status, 0);
   EXPECT_FALSE(replay.script_ended);
