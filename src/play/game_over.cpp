@@ -4,12 +4,8 @@
 
 #include "assets/text.h"
 #include "platform/platform.h"
-#include "playfield/bullets.h"
-#include "playfield/formation.h"
-#include "playfield/objects.h"
-#include "playfield/particles.h"
+#include "play/level.h"
 #include "playfield/ship.h"
-#include "playfield/stars.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -29,10 +25,6 @@ void show_game_over(GameState& state) {
 }
 
 void free_play_pools(GameState& state) {
-  free_particles(state);
-  free_bullets(state);
+  free_level_pools(state);
   free_ship(state);
-  free_formation(state);
-  free_objects(state);
-  free_stars(state);
 }

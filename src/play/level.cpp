@@ -28,14 +28,6 @@ constexpr int32_t kBarrierStrength = 2;
 constexpr int kFirstBannerKey = 1;
 constexpr int kLastBannerKey = 127;
 
-void free_level_pools(GameState& state) {
-  free_particles(state);
-  free_bullets(state);
-  free_formation(state);
-  free_objects(state);
-  free_stars(state);
-}
-
 void show_banner(GameState& state) {
   set_pages(0, 0);
   clear_page();
@@ -72,6 +64,14 @@ void build_playfield(GameState& state) {
 }
 
 }  // namespace
+
+void free_level_pools(GameState& state) {
+  free_particles(state);
+  free_bullets(state);
+  free_formation(state);
+  free_objects(state);
+  free_stars(state);
+}
 
 std::string level_file_name(int32_t level) {
   return "data\\m" + std::to_string(level - 1) + ".txt";

@@ -7,6 +7,8 @@
 struct GameState;
 
 void start_level(GameState& state);
+// Releases the five pools a level builds afresh; the ship lives on into the next level.
+void free_level_pools(GameState& state);
 
 // "data\m0.txt" for level 1 up to "data\m4.txt" for level 5.
 std::string level_file_name(int32_t level);

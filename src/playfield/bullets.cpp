@@ -2,7 +2,6 @@
 // moves the live bullets and spends those that leave the field at the top or the bottom.
 #include "playfield/bullets.h"
 
-#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "playfield/slots.h"
@@ -27,7 +26,7 @@ void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy,
   // A shot restarts the gate of the whole pool.
   pool.step_time = stored_clock();
   // At the cap every slot is live, and the shot replaces the bullet in the last one.
-  Bullet& b = claim_slot(pool.slots, kMaxBullets, [](const Bullet& it) { return it.damage <= 0; });
+  Bullet& b = claim_slot(pool, kMaxBullets, [](const Bullet& it) { return it.damage <= 0; });
   b.x = to_tenths(x);
   b.y = to_tenths(y);
   b.vx = to_tenths(vx);
@@ -42,12 +41,10 @@ void update_bullets(GameState& state) {
   BulletPool& pool = *state.bullets;
   const float dt = seconds_since(pool.step_time);
   if (!step_due(dt)) return;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    Bullet& b = pool.slots[i];
+  for (Bullet& b : pool.items()) {
     if (b.damage <= 0) continue;
-    b.x = round_half_even(b.x + static_cast<double>(b.vx) * dt);
-    b.y = round_half_even(b.y + static_cast<double>(b.vy) * dt);
+    b.x = moved(b.x, b.vx, dt);
+    b.y = moved(b.y, b.vy, dt);
     // Only the vertical edges spend a bullet; one exactly on an edge flies on.
     if (b.y < 0) b.damage = 0;
     if (b.y > kFieldBottom) b.damage = 0;
@@ -57,10 +54,7 @@ void update_bullets(GameState& state) {
 
 void draw_bullets(GameState& state) {
   if (!state.bullets) return;
-  const BulletPool& pool = *state.bullets;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    const Bullet& b = pool.slots[i];
+  for (const Bullet& b : state.bullets->items()) {
     if (b.damage > 0) draw_sprite(state, b.sprite, to_pixel(b.x), to_pixel(b.y));
   }
 }

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "playfield/slots.h"
 
 struct GameState;
 
@@ -21,12 +22,8 @@ inline constexpr int32_t kMaxBullets = 1000;
 inline constexpr int32_t kShipOwner = 1;
 inline constexpr int32_t kAlienOwner = -1;
 
-struct BulletPool {
+struct BulletPool : SlotPool<Bullet> {
   float step_time = 0;
-  // Slot 0 is the header slot and holds no bullet; bullets are slots 1 to count().
-  std::vector<Bullet> slots = std::vector<Bullet>(1);
-
-  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
 };
 
 void create_bullets(GameState& state);

@@ -42,8 +42,8 @@ bool overlap(const Box& a, const Box& b) {
 }
 
 Box alien_box(const GameState& state, const Formation& f, const Alien& alien) {
-  return box_of(state, static_cast<int64_t>(f.origin_x) + alien.x,
-                static_cast<int64_t>(f.origin_y) + alien.y, alien.sprite);
+  const ScreenPoint at = alien_position(f, alien);
+  return box_of(state, at.x, at.y, alien.sprite);
 }
 
 // Shields and hit points come down by amounts from the data files; saturate rather than wrap.
@@ -55,8 +55,8 @@ int32_t lowered(int32_t value, int64_t by) {
 }
 
 void explode_alien(GameState& state, const Formation& f, const Alien& alien) {
-  spawn_particles(state, kExplosionBurst, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
-                  to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), kExplosionSet);
+  const ScreenPoint at = alien_position(f, alien);
+  spawn_particles(state, kExplosionBurst, to_pixel(at.x), to_pixel(at.y), kExplosionSet);
 }
 
 void hit_ship(GameState& state, Bullet& bullet) {
@@ -89,9 +89,9 @@ void hit_aliens(GameState& state, int32_t b) {
     // No draw at all unless the pickup would be an upgrade.
     if (state.ship && state.ship->weapon < alien.drop_weapon) {
       if (std::floor(random_unit() * 10) == 1) {
-        spawn_object(state, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
-                     to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), 0, kWeaponPickupFall,
-                     kWeaponPickup, alien.drop_weapon, alien.pickup_sprite);
+        const ScreenPoint at = alien_position(f, alien);
+        spawn_object(state, to_pixel(at.x), to_pixel(at.y), 0, kWeaponPickupFall, kWeaponPickup,
+                     alien.drop_weapon, alien.pickup_sprite);
       }
     }
   }

@@ -107,9 +107,9 @@ void fire_aliens(GameState& state) {
     if (alien.hp <= 0) continue;
     if (!(read_clock() - alien.fire_time > alien.fire_delay)) continue;
     if (std::floor(random_unit() * 10) == 4) {
-      fire_bullet(state, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
-                  to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), 0, kAlienBulletSpeed,
-                  alien.damage, alien_bullet_sprite(alien.damage), kAlienOwner);
+      const ScreenPoint at = alien_position(f, alien);
+      fire_bullet(state, to_pixel(at.x), to_pixel(at.y), 0, kAlienBulletSpeed, alien.damage,
+                  alien_bullet_sprite(alien.damage), kAlienOwner);
     }
     const double now = read_clock();
     alien.fire_time = static_cast<float>(now - random_unit());
@@ -174,7 +174,7 @@ void survey_formation(GameState& state) {
     if (alien.hp <= 0) continue;
     min_x = std::min(min_x, alien.x);
     max_x = std::max(max_x, alien.x);
-    max_y = std::max(max_y, static_cast<int64_t>(f.origin_y) + alien.y);
+    max_y = std::max(max_y, alien_position(f, alien).y);
     ++alive;
   }
   state.aliens_alive = alive;
@@ -195,8 +195,8 @@ void draw_formation(GameState& state) {
   for (int32_t k = 1; k <= count; ++k) {
     const Alien& alien = f.cells[k];
     if (alien.hp <= 0) continue;
-    draw_sprite(state, alien.sprite, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
-                to_pixel(static_cast<int64_t>(f.origin_y) + alien.y));
+    const ScreenPoint at = alien_position(f, alien);
+    draw_sprite(state, alien.sprite, to_pixel(at.x), to_pixel(at.y));
   }
 }
 

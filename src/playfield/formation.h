@@ -9,8 +9,8 @@
 struct GameState;
 
 struct Alien {
-  int32_t x = 0;  // offset from origin_x, tenths of a pixel
-  int32_t y = 0;  // offset from origin_y
+  int32_t x = 0;   // offset from origin_x, tenths of a pixel
+  int32_t y = 0;   // offset from origin_y
   int32_t hp = 0;  // live while above 0
   int32_t sprite = 0;
   int32_t damage = 0;
@@ -38,6 +38,17 @@ struct Formation {
 
   int32_t count() const { return static_cast<int32_t>(cells.size()) - 1; }
 };
+
+// A point on the screen in tenths of a pixel, held in 64 bits so that no sum can overflow.
+struct ScreenPoint {
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+// An alien's top-left corner on the screen: the formation's origin plus the alien's offset.
+inline ScreenPoint alien_position(const Formation& f, const Alien& alien) {
+  return {static_cast<int64_t>(f.origin_x) + alien.x, static_cast<int64_t>(f.origin_y) + alien.y};
+}
 
 void load_formation(GameState& state, const std::string& level_file);
 void update_formation(GameState& state);

@@ -2,7 +2,6 @@
 // object steps on its own clock and is retired once it leaves the screen sideways.
 #include "playfield/objects.h"
 
-#include "assets/rounding.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "playfield/slots.h"
@@ -19,7 +18,7 @@ void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy
   ObjectPool& pool = *state.objects;
   // A full pool gives up its last object to the new one.
   FieldObject& o =
-      claim_slot(pool.slots, kMaxObjects, [](const FieldObject& it) { return it.kind == kFree; });
+      claim_slot(pool, kMaxObjects, [](const FieldObject& it) { return it.kind == kFree; });
   o.x = to_tenths(x);
   o.y = to_tenths(y);
   o.vx = to_tenths(vx);
@@ -32,16 +31,13 @@ void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy
 
 void update_objects(GameState& state) {
   if (!state.objects) return;
-  ObjectPool& pool = *state.objects;
   const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    FieldObject& o = pool.slots[i];
+  for (FieldObject& o : state.objects->items()) {
     if (o.kind == kFree) continue;
     const float elapsed = seconds_since(o.step_time);
     if (!step_due(elapsed)) continue;
-    o.x = round_half_even(o.x + static_cast<double>(o.vx) * elapsed);
-    o.y = round_half_even(o.y + static_cast<double>(o.vy) * elapsed);
+    o.x = moved(o.x, o.vx, elapsed);
+    o.y = moved(o.y, o.vy, elapsed);
     // Only the sides retire an object; a missed pickup falls on below the screen.
     if (o.x > screen_right) o.kind = kFree;
     if (static_cast<int64_t>(o.x) + static_cast<int64_t>(sprite_width(state, o.sprite)) * 10 < 0) {
@@ -53,21 +49,14 @@ void update_objects(GameState& state) {
 
 void draw_objects(GameState& state) {
   if (!state.objects) return;
-  const ObjectPool& pool = *state.objects;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    const FieldObject& o = pool.slots[i];
+  for (const FieldObject& o : state.objects->items()) {
     if (o.kind != kFree) draw_sprite(state, o.sprite, to_pixel(o.x), to_pixel(o.y));
   }
 }
 
 void flip_object_clocks(GameState& state) {
   if (!state.objects) return;
-  ObjectPool& pool = *state.objects;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    flip_clock(pool.slots[i].step_time);
-  }
+  for (FieldObject& o : state.objects->items()) flip_clock(o.step_time);
 }
 
 void free_objects(GameState& state) {

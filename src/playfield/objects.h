@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "playfield/slots.h"
 
 struct GameState;
 
@@ -28,12 +29,8 @@ struct FieldObject {
 
 inline constexpr int32_t kMaxObjects = 100;
 
-struct ObjectPool {
-  // Slot 0 is the header slot and holds no object; objects are slots 1 to count().
-  std::vector<FieldObject> slots = std::vector<FieldObject>(1);
-
-  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
-};
+// Each object keeps its own step time, so the header slot holds only the count.
+struct ObjectPool : SlotPool<FieldObject> {};
 
 void create_objects(GameState& state);
 void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t kind,

@@ -2,7 +2,6 @@
 // moves every live particle and drops the dead ones by moving the last particle into their slot.
 #include "playfield/particles.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "assets/rounding.h"
@@ -40,19 +39,11 @@ void spawn_particles(GameState& state, int32_t n, int32_t x, int32_t y, int32_t 
   ParticlePool& pool = *state.particles;
   // A burst restarts the gate of the whole pool.
   pool.step_time = stored_clock();
-  int32_t left = std::clamp(n, 0, kMaxParticles);
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count && left > 0; ++i) {
-    if (pool.slots[i].life <= 0) {
-      fill_particle(pool.slots[i], x, y, sprite);
-      --left;
-    }
-  }
-  if (left == 0) return;
-  // At the cap the growth is cut short and the burst takes over the highest slots instead.
-  const int32_t grown = std::min(count + left, kMaxParticles);
-  pool.slots.resize(static_cast<size_t>(grown) + 1);
-  for (int32_t i = grown - left + 1; i <= grown; ++i) fill_particle(pool.slots[i], x, y, sprite);
+  // A burst bigger than the free slots and the room left takes over the highest slots, even
+  // those it has just filled.
+  claim_slots(
+      pool, n, kMaxParticles, [](const Particle& p) { return p.life <= 0; },
+      [&](Particle& p) { fill_particle(p, x, y, sprite); });
 }
 
 void update_particles(GameState& state) {
@@ -64,8 +55,8 @@ void update_particles(GameState& state) {
   while (i <= pool.count()) {
     Particle& p = pool.slots[i];
     if (p.life > 0) {
-      p.x = round_half_even(p.x + static_cast<double>(p.vx) * dt);
-      p.y = round_half_even(p.y + static_cast<double>(p.vy) * dt);
+      p.x = moved(p.x, p.vx, dt);
+      p.y = moved(p.y, p.vy, dt);
       p.life = p.life - dt;
       ++i;
     } else {
@@ -79,10 +70,7 @@ void update_particles(GameState& state) {
 
 void draw_particles(GameState& state) {
   if (!state.particles) return;
-  const ParticlePool& pool = *state.particles;
-  const int32_t count = pool.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    const Particle& p = pool.slots[i];
+  for (const Particle& p : state.particles->items()) {
     if (!(p.life > 0)) continue;
     // The product of two floats is exact in double precision.
     const int32_t alpha = round_half_even(static_cast<double>(255.0f) * p.life);

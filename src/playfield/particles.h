@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "playfield/slots.h"
 
 struct GameState;
 
@@ -18,12 +19,8 @@ struct Particle {
 
 inline constexpr int32_t kMaxParticles = 1000;
 
-struct ParticlePool {
+struct ParticlePool : SlotPool<Particle> {
   float step_time = 0;
-  // Slot 0 is the header slot and holds no particle; particles are slots 1 to count().
-  std::vector<Particle> slots = std::vector<Particle>(1);
-
-  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
 };
 
 void create_particles(GameState& state);

@@ -1,17 +1,48 @@
-// How the bullet and field object pools take a slot for a new item: the lowest free slot,
-// else a new one at the end, else, at the cap, the last slot, whose item gives way.
+// The slots of a playfield pool: one array whose slot 0 is a header, never an item, with the
+// items in slots 1 to count(). The particle, bullet and field object pools also share how a new
+// item takes a slot: the lowest free slot first, else a new one at the end, and at the cap the
+// highest slots, whose items give way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-template <typename Item, typename IsFree>
-Item& claim_slot(std::vector<Item>& slots, int32_t cap, IsFree is_free) {
-  // Slot 0 is the pool's header slot, never an item.
-  const int32_t count = static_cast<int32_t>(slots.size()) - 1;
-  for (int32_t slot = 1; slot <= count; ++slot) {
-    if (is_free(slots[slot])) return slots[slot];
+template <typename Item>
+struct SlotPool {
+  std::vector<Item> slots = std::vector<Item>(1);
+
+  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
+  // Slots 1 to count() as they are now: a pool that grows meanwhile leaves this view behind.
+  std::span<Item> items() { return std::span<Item>(slots).subspan(1); }
+  std::span<const Item> items() const { return std::span<const Item>(slots).subspan(1); }
+};
+
+// Hands n slots (at most cap, which is at least 1) to fill, one at a time in slot order.
+// Growing reallocates the array, so fill must not keep what it is handed beyond its call.
+template <typename Item, typename IsFree, typename Fill>
+void claim_slots(SlotPool<Item>& pool, int32_t n, int32_t cap, IsFree is_free, Fill fill) {
+  int32_t left = std::clamp(n, 0, cap);
+  const int32_t count = pool.count();
+  for (int32_t slot = 1; slot <= count && left > 0; ++slot) {
+    if (is_free(pool.slots[slot])) {
+      fill(pool.slots[slot]);
+      --left;
+    }
   }
-  if (count < cap) slots.emplace_back();
-  return slots.back();
+  if (left == 0) return;
+  // At the cap the growth is cut short and the rest take over the highest slots instead.
+  const int32_t grown = std::min(count + left, cap);
+  pool.slots.resize(static_cast<size_t>(grown) + 1);
+  for (int32_t slot = grown - left + 1; slot <= grown; ++slot) fill(pool.slots[slot]);
+}
+
+// One slot, by the same rule: in a full pool that is the last slot. The reference lasts until
+// the pool next grows.
+template <typename Item, typename IsFree>
+Item& claim_slot(SlotPool<Item>& pool, int32_t cap, IsFree is_free) {
+  Item* claimed = nullptr;
+  claim_slots(pool, 1, cap, is_free, [&claimed](Item& item) { claimed = &item; });
+  return *claimed;
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/rounding.h"
 #include "assets/stored_time.h"
 #include "platform/platform.h"
+#include "playfield/units.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -22,8 +22,7 @@ void create_stars(GameState& state, int32_t n) {
   auto field = std::make_unique<StarField>();
   field->slots.resize(static_cast<size_t>(std::max(n, 0)) + 1);
   field->step_time = stored_clock();
-  for (size_t i = 1; i < field->slots.size(); ++i) {
-    Star& star = field->slots[i];
+  for (Star& star : field->items()) {
     const double r1 = random_unit();
     const double r2 = random_unit();
     const double r3 = random_unit();
@@ -42,10 +41,8 @@ void update_stars(GameState& state) {
   StarField& field = *state.stars;
   const float dt = seconds_since(field.step_time);
   if (!step_due(dt)) return;
-  const int32_t count = field.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    Star& star = field.slots[i];
-    star.y = round_half_even(star.y + static_cast<double>(star.speed) * dt);
+  for (Star& star : field.items()) {
+    star.y = moved(star.y, star.speed, dt);
     // One wrap per step; a star left beyond the strip after a long step comes back later.
     if (star.y > kStripHeight) star.y -= kStripHeight;
   }
@@ -54,10 +51,7 @@ void update_stars(GameState& state) {
 
 void draw_stars(GameState& state) {
   if (!state.stars) return;
-  const StarField& field = *state.stars;
-  const int32_t count = field.count();
-  for (int32_t i = 1; i <= count; ++i) {
-    const Star& star = field.slots[i];
+  for (const Star& star : state.stars->items()) {
     put_pixel(star.x, star.y, star.colour);
   }
 }

@@ -2,23 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "playfield/slots.h"
 
 struct GameState;
 
 struct Star {
-  int32_t x = 0;  // pixels
-  int32_t y = 0;  // row on the 720-row strip
+  int32_t x = 0;      // pixels
+  int32_t y = 0;      // row on the 720-row strip
   int32_t speed = 0;  // pixels per second
   uint32_t colour = 0;
 };
 
-struct StarField {
+// A fixed number of stars, made at once: no star ever leaves its slot.
+struct StarField : SlotPool<Star> {
   float step_time = 0;
-  // Slot 0 is the header slot and holds no star; stars are slots 1 to count().
-  std::vector<Star> slots = std::vector<Star>(1);
-
-  int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
 };
 
 void create_stars(GameState& state, int32_t n);

@@ -16,6 +16,12 @@ inline int32_t to_tenths(int32_t pixels) {
   return static_cast<int32_t>(tenths);
 }
 
+// Where a step of dt seconds at velocity takes a position, in the units of both (tenths, or
+// pixels for the stars).
+inline int32_t moved(int32_t position, int32_t velocity, float dt) {
+  return round_half_even(position + static_cast<double>(velocity) * dt);
+}
+
 // The pixel a position in tenths is drawn at: the nearest one, halves to the even neighbour.
 inline int32_t to_pixel(int64_t tenths) {
   return round_half_even(static_cast<double>(tenths) / 10.0);
