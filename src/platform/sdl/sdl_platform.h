@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock_origin.h"
 #include "platform/platform.h"
 
 // PC set-1 scan code of an SDL key, 0 for a key a PC keyboard has no code for. Extended keys
@@ -42,11 +43,6 @@ void draw_picture(const uint32_t* picture, int picture_w, int picture_h, const L
 
 // The window's title: the program file's name without its directory and extension.
 std::string window_title(std::string_view program_path);
-
-// What read_clock gives at the program's start, from the wall-clock seconds of that moment.
-// It stays below a few thousand seconds, where a 32-bit float still resolves well under a
-// millisecond, and it changes every wall-clock second, so each run seeds differently.
-double clock_start_reading(double wall_seconds);
 
 // ---- Between the platform's own files --------------------------------------------------------
 

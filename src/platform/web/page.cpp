@@ -1,0 +1,131 @@
+// The browser page as the game's machine: the canvas shows the visible page, the page's events
+// feed the keyboard and mouse, and the clock is the page's. The game never returns to the
+// browser on its own, so every platform operation may yield to it (through Asyncify), often
+// enough that the page keeps drawing and taking input while the game runs flat out.
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/clock_origin.h"
+#include "platform/pages.h"
+#include "platform/web/web_platform.h"
+
+namespace {
+
+// Between two yields the page can neither draw nor hear a key, so the game yields at least this
+// often; each yield costs a trip through the browser's task queue, which keeps it rare enough
+// not to slow the uncapped loop.
+constexpr double kYieldPeriodMs = 8.0;
+
+// The page side lives in page_glue.js; these are its doors.
+// clang-format off
+EM_JS(void, page_open, (int width, int height, int fullscreen), {
+  Module.zorblaxPage.open(width, height, fullscreen);
+});
+EM_JS(void, page_show, (const uint32_t* pixels), { Module.zorblaxPage.show(pixels); });
+EM_JS(void, page_flipped, (), { Module.zorblaxPage.flipped(); });
+EM_JS(int, page_next_event, (WebEvent* event), { return Module.zorblaxPage.nextEvent(event); });
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+EM_JS(double, page_wall_seconds, (), { return Date.now() / 1000; });
+EM_ASYNC_JS(void, page_pause, (double milliseconds), {
+  await Module.zorblaxPage.pause(milliseconds);
+});
+EM_JS(void, page_stop, (int status), { Module.zorblaxPage.stop(status); });
+// clang-format on
+
+struct Page {
+  double clock_start = 0;   // read_clock at the start, in seconds
+  double now_at_start = 0;  // the page's clock then, in milliseconds
+  double last_yield = 0;
+  bool started = false;
+};
+
+Page page;
+
+void take_page_events() {
+  WebEvent event;
+  while (page_next_event(&event)) {
+    take_web_event(event);
+    event = WebEvent{};
+  }
+}
+
+void yield_to_page(double milliseconds) {
+  page_pause(milliseconds);
+  page.last_yield = page_now_ms();
+  take_page_events();
+}
+
+void start_page() {
+  if (page.started) return;
+  page.started = true;
+  page.now_at_start = page_now_ms();
+  page.clock_start = clock_start_reading(page_wall_seconds());
+  page.last_yield = page.now_at_start;
+}
+
+// Called by every platform operation with the page's clock: the page gets its turn when one is
+// due.
+void serve_page(double now) {
+  if (now - page.last_yield >= kYieldPeriodMs) yield_to_page(0);
+}
+
+void serve_page() {
+  serve_page(page_now_ms());
+}
+
+}  // namespace
+
+bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+  start_page();
+  reset_pages(width, height, pages);
+  page_open(page_width(), page_height(), fullscreen);
+  page_show(page_pixels(visible_page()));
+  serve_page();
+  return page_count() > 0;
+}
+
+void set_pages(int work, int visible) {
+  select_pages(work, visible);
+  page_show(page_pixels(visible_page()));
+  page_flipped();
+  serve_page();
+}
+
+int key_held(int code) {
+  serve_page();
+  return held_key(code);
+}
+
+std::string read_key() {
+  serve_page();
+  return take_key_entry();
+}
+
+MouseState read_mouse() {
+  serve_page();
+  return take_mouse(page_width(), page_height());
+}
+
+double read_clock() {
+  start_page();
+  const double now = page_now_ms();
+  serve_page(now);
+  return page.clock_start + (now - page.now_at_start) / 1000.0;
+}
+
+// Sleeps in the browser's timers, so a sleeping game costs the machine nothing; the total
+// follows the page's clock, not the number of timer calls (a hidden tab's timers run late).
+void sleep_ms(int milliseconds) {
+  const double end = page_now_ms() + (milliseconds > 0 ? milliseconds : 0);
+  for (double now = page_now_ms(); now < end; now = page_now_ms()) yield_to_page(end - now);
+  serve_page();
+}
+
+void exit_program(int status) {
+  page_stop(status);
+  // The game last left the browser through a promise; a plain sleep first lets the runtime
+  // end from a clean stack.
+  emscripten_sleep(0);
+  std::exit(status);
+}

@@ -1,0 +1,254 @@
+"""The browser page from outside: a static server on 127.0.0.1 for the built page, Debian's
+chromium started headless, and a small client of its DevTools protocol (Debian's
+python3-websocket) that reads the canvas and sends keys and clicks as a player would.
+Shared by the page's tests and its benchmark."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+SCREEN_W, SCREEN_H = 320, 240
+
+
+class Failure(Exception):
+    pass
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """Serves one directory on 127.0.0.1 at a free port, from a thread of this process."""
+
+    def __init__(self, directory):
+        handler = functools.partial(QuietHandler, directory=directory)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def chromium_binary():
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+class Browser:
+    """Headless chromium with a fresh profile, and a DevTools session on its one page."""
+
+    def __init__(self, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="zorblax-chromium-")
+        args = [chromium_binary(), "--headless", "--disable-gpu", "--disable-quic",
+                "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+                "--window-size=%d,%d" % (width, height), "about:blank"]
+        # The sandbox cannot start as root; everyone else keeps it.
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True)
+        self.port = self._read_port()
+        self.socket = websocket.create_connection(self._page_socket(), timeout=60,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        self.send("Page.enable")
+        self.send("Runtime.enable")
+        # A headless page has no window that could hold the focus; this lets it believe it
+        # does, as a page in the front window would.
+        self.send("Emulation.setFocusEmulationEnabled", enabled=True)
+
+    def _read_port(self):
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            line = self.process.stderr.readline()
+            if not line:
+                break
+            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
+            if found:
+                # The rest of chromium's chatter must not fill the pipe and stall it.
+                threading.Thread(target=self.process.stderr.read, daemon=True).start()
+                return int(found.group(1))
+        raise Failure("chromium did not open its DevTools port")
+
+    def _page_socket(self):
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as reply:
+            targets = json.load(reply)
+        for target in targets:
+            if target.get("type") == "page":
+                return target["webSocketDebuggerUrl"]
+        raise Failure("chromium has no page")
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def send(self, method, **params):
+        self.next_id += 1
+        message_id = self.next_id
+        self.socket.send(json.dumps({"id": message_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == message_id:
+                if "error" in message:
+                    raise Failure("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise Failure("page script failed: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def console_errors(self):
+        """Uncaught exceptions and console errors the page has reported so far."""
+        self.evaluate("0")  # collects the events that came in meanwhile
+        errors = []
+        for event in self.events:
+            if event.get("method") == "Runtime.exceptionThrown":
+                errors.append(event["params"]["exceptionDetails"].get("text", "exception"))
+            elif (event.get("method") == "Runtime.consoleAPICalled"
+                  and event["params"]["type"] == "error"):
+                errors.append(" ".join(str(a.get("value", "")) for a in event["params"]["args"]))
+        return errors
+
+    def open(self, url):
+        self.send("Page.navigate", url=url)
+
+    def set_window(self, width, height):
+        """The browser window's inner size, as a player resizing the window sets it."""
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+
+    def canvas_rgb(self):
+        """The canvas's pixels as raw RGB bytes, 320 x 240."""
+        encoded = self.evaluate("""(() => {
+            const c = document.getElementById('screen');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 4)
+              s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return btoa(s);
+        })()""")
+        return base64.b64decode(encoded)
+
+    def canvas_rect(self):
+        return self.evaluate("""(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""")
+
+    def figures(self):
+        return self.evaluate("Module.zorblaxPage ? Module.zorblaxPage.figures : null")
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+        return path
+
+    def wait_for(self, condition, timeout=20, step=0.05):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(step)
+        return condition()
+
+    # ---- Input as a player gives it ----------------------------------------------------------
+
+    def mouse(self, kind, x, y, button="none"):
+        self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
+                  buttons=1 if kind == "mousePressed" else 0, clickCount=1)
+
+    def click_page(self, x, y):
+        self.mouse("mouseMoved", x, y)
+        time.sleep(0.05)
+        self.mouse("mousePressed", x, y, "left")
+        time.sleep(0.1)
+        self.mouse("mouseReleased", x, y, "left")
+        time.sleep(0.1)
+
+    def page_point(self, point):
+        """Page coordinates of the middle of a picture pixel."""
+        left, top, width, height = self.canvas_rect()
+        scale_x, scale_y = width / SCREEN_W, height / SCREEN_H
+        return left + (point[0] + 0.5) * scale_x, top + (point[1] + 0.5) * scale_y
+
+    def click_picture(self, point):
+        self.click_page(*self.page_point(point))
+
+    def key_event(self, kind, key):
+        code, name, virtual, text = KEYS[key]
+        params = dict(type=kind, code=code, key=name, windowsVirtualKeyCode=virtual,
+                      nativeVirtualKeyCode=virtual)
+        if kind == "keyDown" and text:
+            params["text"] = text
+        elif kind == "keyDown":
+            params["type"] = "rawKeyDown"
+        self.send("Input.dispatchKeyEvent", **params)
+
+    def key(self, key, hold=0.15):
+        self.key_event("keyDown", key)
+        time.sleep(hold)
+        self.key_event("keyUp", key)
+        time.sleep(0.1)
+
+
+# What a key sends: KeyboardEvent.code, KeyboardEvent.key, the Windows key code, its text.
+KEYS = {
+    "Escape": ("Escape", "Escape", 27, ""),
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Space": ("Space", " ", 32, " "),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, ""),
+    "Right": ("ArrowRight", "ArrowRight", 39, ""),
+    "Numpad4": ("Numpad4", "ArrowLeft", 100, ""),  # keypad 4 with Num Lock off
+    "Numpad6": ("Numpad6", "ArrowRight", 102, ""),
+    "P": ("KeyP", "p", 80, "p"),
+    "Tab": ("Tab", "Tab", 9, ""),
+    "A": ("KeyA", "a", 65, "a"),
+}
