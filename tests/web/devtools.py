@@ -33,12 +33,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a page closed in mid-download is no fault of the page
+
+
 class PageServer:
     """Serves one directory on 127.0.0.1 at a free port, from a thread of this process."""
 
     def __init__(self, directory):
         handler = functools.partial(QuietHandler, directory=directory)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = QuietServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
 
@@ -167,6 +174,7 @@ class Browser:
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
         encoded = self.evaluate("""(() => {
             const c = document.getElementById('screen');
+            if (!c) return '';
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             let s = '';
             for (let i = 0; i < d.length; i += 4)

@@ -160,7 +160,13 @@ Module.zorblaxPage = (function () {
       // Full screen needs a click that happened a moment ago; Start is one. A refusal leaves
       // the game in the page, as a window.
       if (fullscreen && !isFullscreen() && stage.requestFullscreen) {
-        stage.requestFullscreen().catch(function () {});
+        // Escape belongs to the game (it ends a game, cuts a story short); where the browser
+        // lets a full-screen page keep it, holding it down still leaves full screen.
+        stage.requestFullscreen().then(function () {
+          if (navigator.keyboard && navigator.keyboard.lock) {
+            return navigator.keyboard.lock(['Escape']);
+          }
+        }).catch(function () {});
       } else if (!fullscreen && isFullscreen()) {
         document.exitFullscreen().catch(function () {});
       }

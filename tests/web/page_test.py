@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""The game in a browser page: the built page served on 127.0.0.1, loaded in headless chromium,
+played over the DevTools protocol as a player would, and its canvas compared pixel for pixel
+with what the scripted platform draws for the same moment. Exits non-zero on the first check
+that fails, 77 when there is no page to test (no emscripten, which the build says).
+
+Usage: page_test.py WEB_BUILD_DIR NATIVE_BUILD_DIR
+Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402
+
+# Menu boxes in picture pixels, and the pointer positions at their edges that hit or miss.
+START = (150, 84)
+QUIT = (150, 116)
+SWITCH = (150, 164)
+SWITCH_FIRST, SWITCH_LAST = 102, 218  # x that hit the full-screen switch at y 162 to 166
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+    print("ok  ", message, flush=True)
+
+
+def rgb_of_png(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True, timeout=30).stdout
+
+
+def scripted_frames(native, work):
+    """The scripted platform's title menu and Level 1 banner."""
+    script = os.path.join(work, "frames.script")
+    with open(script, "w") as f:
+        f.write("0.5 mouse %d %d\n0.6 press left\n0.7 release left\n"
+                "1.0 down 1\n1.2 up 1\n3.0 end\n" % START)
+    title = os.path.join(work, "title-scripted.png")
+    banner = os.path.join(work, "banner-scripted.png")
+    subprocess.run([os.path.join(native, "zorblax-tool"), "replay", script, "--shot",
+                    "0.3:" + title, "--shot", "2.5:" + banner],
+                   cwd=os.path.join(native, "content"), check=True, capture_output=True,
+                   timeout=60)
+    return rgb_of_png(title), rgb_of_png(banner)
+
+
+def region(rgb, top, bottom):
+    return rgb[top * SCREEN_W * 3:bottom * SCREEN_W * 3]
+
+
+def settled(browser, pause=0.3):
+    time.sleep(pause)
+    return browser.canvas_rgb()
+
+
+def check_pointer_mapping(browser, title_ref, window, scale):
+    """At this window size the picture shows at `scale`, and the pointer lands on the very
+    picture pixels: the switch's outermost hitting columns toggle it, the next ones do not."""
+    browser.set_window(*window)
+    time.sleep(0.3)
+    rect = browser.canvas_rect()
+    check(rect[2] == SCREEN_W * scale and rect[3] == SCREEN_H * scale,
+          "a %dx%d window shows the picture %d times magnified" % (window + (scale,)))
+    for miss, hit in ((SWITCH_FIRST - 1, SWITCH_FIRST), (SWITCH_LAST + 1, SWITCH_LAST)):
+        browser.click_picture((miss, SWITCH[1]))
+        unchanged = settled(browser) == title_ref
+        browser.click_picture((hit, SWITCH[1]))
+        toggled = settled(browser) != title_ref
+        browser.click_picture((hit, SWITCH[1]))
+        back = settled(browser) == title_ref
+        check(unchanged and toggled and back,
+              "at %dx, x %d misses the switch and x %d hits it" % (scale, miss, hit))
+
+
+def play_through(browser, server, title_ref, banner_ref, shot):
+    started = time.time()
+    browser.open(server.url + "index.html")
+    shown = browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30)
+    check(shown, "the page shows the title menu equal to the scripted frame pixel for pixel "
+          "(%.2f s after loading began)" % (time.time() - started))
+    browser.screenshot(shot("title"))
+
+    browser.click_page(*browser.page_point((10, 10)))
+    check(browser.evaluate("document.activeElement.id") == "screen"
+          and browser.evaluate("document.getElementById('cover').hidden"),
+          "the first click takes the cover away and gives the canvas the focus")
+    check(settled(browser) == title_ref, "that click is no click in the menu")
+
+    browser.click_picture(START)
+    intro = settled(browser, 1.0)
+    browser.screenshot(shot("intro"))
+    check(intro != title_ref and intro.count(0) < len(intro), "Start Game starts the intro")
+
+    browser.key("Escape")
+    check(browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5),
+          "Escape shows the Level 1 banner equal to the scripted banner")
+    browser.screenshot(shot("banner"))
+
+    browser.key("Enter")
+    play = settled(browser, 0.5)
+    check(play != banner_ref, "a key starts play")
+    browser.screenshot(shot("play"))
+
+    for key in ("Left", "Numpad4", "Right"):
+        before = region(browser.canvas_rgb(), 200, 224)
+        browser.key(key, hold=0.5)
+        after = region(settled(browser, 0.1), 200, 224)
+        check(before != after, "%s moves the ship" % key)
+
+    browser.key("Tab", hold=0.3)
+    check(browser.evaluate("document.activeElement.id") == "screen",
+          "Tab stays with the game instead of moving the focus")
+
+    quiet = region(settled(browser, 0.1), 0, 190)
+    browser.key_event("keyDown", "Space")
+    time.sleep(0.15)
+    firing = browser.canvas_rgb()
+    browser.screenshot(shot("firing"))
+    browser.key_event("keyUp", "Space")
+    check(region(firing, 0, 190) != quiet, "Space fires")
+
+    browser.key("P")
+    paused = settled(browser, 0.5)
+    browser.screenshot(shot("paused"))
+    still = settled(browser, 0.5)
+    check(paused == still and paused != firing, "P pauses: the playfield stands still")
+    browser.key("P")
+    moving = settled(browser, 0.5)
+    check(moving != still, "P again resumes")
+
+    browser.key("Escape")
+    check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=5),
+          "Escape ends the game and returns to the menu equal to the title frame")
+
+    for window, scale in (((400, 330), 1), ((1100, 860), 3), ((917, 613), 2)):
+        check_pointer_mapping(browser, title_ref, window, scale)
+    browser.set_window(1024, 768)
+    time.sleep(0.3)
+
+    browser.click_picture(SWITCH)
+    browser.click_picture(START)
+    time.sleep(1.0)
+    full = browser.evaluate("document.fullscreenElement && document.fullscreenElement.id")
+    check(full == "stage", "Start with the switch on takes the page to full screen")
+    browser.screenshot(shot("fullscreen-intro"))
+    browser.key("Escape")
+    banner = browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5)
+    rect = browser.canvas_rect()
+    print(banner, rect)
+    check(banner and rect == [32, 24, 960, 720],
+          "full screen shows the banner three times magnified and centred on black")
+    browser.screenshot(shot("fullscreen-banner"))
+    browser.key("Enter")
+    time.sleep(0.3)
+    browser.key("Escape")
+    browser.wait_for(lambda: browser.canvas_rgb() not in (banner_ref, title_ref), timeout=5)
+    time.sleep(0.5)
+    browser.click_picture(SWITCH)
+    check(settled(browser) == title_ref,
+          "back in the menu in full screen, the pointer still hits the switch")
+
+    browser.click_picture(QUIT)
+    ended = browser.wait_for(lambda: browser.figures()["exitStatus"] == 0, timeout=5)
+    status = browser.evaluate("document.getElementById('status').textContent")
+    check(ended and "ended" in status, "Quit Game ends the program and the page says so")
+    browser.screenshot(shot("ended"))
+    errors = browser.console_errors()
+    check(not errors, "the page reported no errors %s" % (errors or ""))
+
+
+def main():
+    web, native = (os.path.abspath(path) for path in sys.argv[1:3])
+    if not os.path.exists(os.path.join(web, "zorblax.wasm")):
+        print("skipped: no browser build in %s (emscripten is not installed)" % web)
+        return 77
+    work = os.environ.get("ZORBLAX_WEB_KEEP") or tempfile.mkdtemp()
+    os.makedirs(work, exist_ok=True)
+    title_ref, banner_ref = scripted_frames(native, work)
+    shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
+    with PageServer(web) as server, Browser() as browser:
+        play_through(browser, server, title_ref, banner_ref, shot)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL", failure, flush=True)
+        sys.exit(1)
