@@ -70,8 +70,11 @@ class Browser:
     """Headless chromium with a fresh profile, and a DevTools session on its one page."""
 
     def __init__(self, width=1024, height=768):
+        binary = chromium_binary()
+        if not binary:
+            raise Failure("chromium is not installed (scripts/install-deps.sh installs it)")
         self.profile = tempfile.mkdtemp(prefix="zorblax-chromium-")
-        args = [chromium_binary(), "--headless", "--disable-gpu", "--disable-quic",
+        args = [binary, "--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",

@@ -3,14 +3,12 @@
 // between two platform calls, never during one.
 #include <array>
 #include <cmath>
-#include <deque>
 #include <set>
 
+#include "platform/key_queue.h"
 #include "platform/web/web_platform.h"
 
 namespace {
-
-constexpr size_t kQueueLength = 15;
 
 struct Input {
   bool focused = false;
@@ -27,14 +25,13 @@ struct Input {
   // code 75 held while Numpad4 still is.
   std::set<std::string, std::less<>> down;
   std::array<int, 128> held{};
-  std::deque<std::string> queue;
+  KeyQueue queue;
 };
 
 Input input;
 
 void queue_entry(std::string entry) {
-  if (input.queue.size() >= kQueueLength) input.queue.pop_front();
-  input.queue.push_back(std::move(entry));
+  input.queue.push(std::move(entry));
 }
 
 void release_everything() {
@@ -175,10 +172,7 @@ int held_key(int code) {
 }
 
 std::string take_key_entry() {
-  if (input.queue.empty()) return {};
-  std::string entry = std::move(input.queue.front());
-  input.queue.pop_front();
-  return entry;
+  return input.queue.pop();
 }
 
 // Every take consumes the latched presses, one that answers "not here" too: a press it could

@@ -114,6 +114,7 @@ Module.zorblaxPage = (function () {
       cover.addEventListener('mousedown', swallow);
       cover.addEventListener('mouseup', function (e) {
         swallow(e);
+        if (!running) return;
         cover.hidden = true;
         canvas.focus();
       });
@@ -206,7 +207,17 @@ Module.zorblaxPage = (function () {
       running = false;
       figures.exitStatus = status;
       if (isFullscreen()) document.exitFullscreen().catch(function () {});
-      setStatus('The game has ended. Reload the page to play again.');
+      var message = 'The game has ended. Reload the page to play again.';
+      setStatus(message);
+      var cover = document.getElementById('cover');
+      if (cover) {
+        cover.textContent = '';
+        var label = document.createElement('span');
+        label.textContent = message;
+        cover.appendChild(label);
+        cover.style.cursor = 'default';
+        cover.hidden = false;
+      }
     }
   };
 })();
