@@ -17,8 +17,9 @@ Module.zorblaxPage = (function () {
   var running = true;
   var events = [];
   var kEventLimit = 256;
-  // Figures for the benchmark: flips since the start and when the first one came.
-  var figures = { flips: 0, firstFlipMs: -1, exitStatus: -1 };
+  // Figures for the benchmark: flips since the start, when the first one came and when the
+  // first flipped frame was shown, and the exit status once the game has ended.
+  var figures = { flips: 0, firstFlipMs: -1, firstPictureMs: -1, exitStatus: -1 };
 
   // Keys whose browser meaning would get in the way of the game: scrolling, moving the focus,
   // going back a page.
@@ -132,6 +133,9 @@ Module.zorblaxPage = (function () {
         pictureWords[i] = 0xFF000000 | (p & 0xFF00) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
       }
       context.putImageData(picture, 0, 0);
+      if (figures.firstPictureMs < 0 && figures.flips > 0) {
+        figures.firstPictureMs = performance.now();
+      }
     }
     if (running) requestAnimationFrame(present);
   }

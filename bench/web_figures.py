@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""The browser page's figures, measured and reported, never judged: the play loop's frames per
+second in headless chromium against the scripted platform on the same machine, the time from
+loading the page to its first title frame, and what the page downloads (gzipped).
+
+Usage: bench/web_figures.py WEB_BUILD_DIR NATIVE_BUILD_DIR
+Environment: ROUNDS (play measurements, default 3), SECONDS (each, default 4), LOADS (page
+loads timed, default 5), FRAMES (scripted frames a native measurement, default 100000).
+"""
+
+import gzip
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from devtools import Browser, PageServer  # noqa: E402
+
+START = (150, 84)
+
+
+def flips(browser):
+    return browser.figures()["flips"]
+
+
+def rate(browser, seconds):
+    """Frames flipped per second over `seconds` of play: fire held, the ship swept both ways."""
+    before, started = flips(browser), time.time()
+    browser.key_event("keyDown", "Space")
+    while time.time() - started < seconds:
+        for key in ("Left", "Right"):
+            browser.key_event("keyDown", key)
+            time.sleep(min(1.0, max(0.0, seconds - (time.time() - started)) / 2))
+            browser.key_event("keyUp", key)
+    browser.key_event("keyUp", "Space")
+    return (flips(browser) - before) / (time.time() - started)
+
+
+def browser_figures(server, rounds, seconds, loads):
+    first_frames = []
+    with Browser() as browser:
+        for _ in range(loads):
+            browser.open(server.url + "index.html?%d" % time.time())
+            browser.wait_for(lambda: (browser.figures() or {}).get("firstPictureMs", -1) > 0)
+            first_frames.append(browser.figures()["firstPictureMs"])
+        browser.click_page(*browser.page_point((10, 10)))
+        before = flips(browser)
+        time.sleep(seconds)
+        menu = (flips(browser) - before) / seconds
+        browser.click_picture(START)
+        time.sleep(0.5)
+        browser.key("Escape")
+        time.sleep(0.3)
+        browser.key("A")
+        time.sleep(0.5)
+        play = [rate(browser, seconds) for _ in range(rounds)]
+        browser.key("Escape")
+    return first_frames, menu, play
+
+
+def native_play(native, frames):
+    bench = os.path.join(native, "bench", "bench_program_play_script")
+    if not os.path.exists(bench):
+        return None
+    out = subprocess.run([bench, "--frames=%d" % frames], capture_output=True, text=True,
+                         cwd=os.path.join(native, "content"), timeout=600).stdout
+    found = re.findall(r"^frames_per_s ([\d.]+)", out, re.MULTILINE)
+    return float(found[-1]) if found else out.strip()
+
+
+def download_sizes(web):
+    sizes = {}
+    for name in ("index.html", "zorblax.js", "zorblax.wasm", "zorblax.data"):
+        with open(os.path.join(web, name), "rb") as f:
+            raw = f.read()
+        sizes[name] = (len(raw), len(gzip.compress(raw, 9)))
+    return sizes
+
+
+def main():
+    web, native = (os.path.abspath(p) for p in sys.argv[1:3])
+    rounds = int(os.environ.get("ROUNDS", 3))
+    seconds = float(os.environ.get("SECONDS", 4))
+    loads = int(os.environ.get("LOADS", 5))
+    frames = int(os.environ.get("FRAMES", 100000))
+
+    sizes = download_sizes(web)
+    print("download          bytes    gzipped")
+    for name, (raw, packed) in sizes.items():
+        print("  %-14s %8d %10d" % (name, raw, packed))
+    print("  %-14s %8d %10d" % ("total", sum(r for r, _ in sizes.values()),
+                                sum(p for _, p in sizes.values())))
+
+    with PageServer(web) as server:
+        first_frames, menu, play = browser_figures(server, rounds, seconds, loads)
+    print("first title frame after loading began: median %.0f ms (%s)"
+          % (statistics.median(first_frames), ", ".join("%.0f" % t for t in first_frames)))
+    print("title menu in chromium: %.0f frames/s" % menu)
+    print("play in chromium: median %.0f frames/s (%s)"
+          % (statistics.median(play), ", ".join("%.0f" % p for p in play)))
+    scripted = native_play(native, frames)
+    if isinstance(scripted, float):
+        print("play on the native scripted platform: %.0f frames/s; chromium %.2f of it"
+              % (scripted, statistics.median(play) / scripted))
+    else:
+        print("play on the native scripted platform: %s" % (scripted or "not built"))
+
+
+if __name__ == "__main__":
+    main()
