@@ -8,6 +8,7 @@
 
 #include "platform/clock_origin.h"
 #include "platform/pages.h"
+#include "platform/probe.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -77,24 +78,26 @@ void serve_page() {
 }  // namespace
 
 bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
+  probe_screen_opening();
   start_page();
   reset_pages(width, height, pages);
   page_open(page_width(), page_height(), fullscreen);
   page_show(page_pixels(visible_page()));
   serve_page();
-  return page_count() > 0;
+  return probe_screen_opened(page_count() > 0);
 }
 
 void set_pages(int work, int visible) {
   select_pages(work, visible);
   page_show(page_pixels(visible_page()));
   page_flipped();
+  probe_pages_set(work, visible);
   serve_page();
 }
 
 int key_held(int code) {
   serve_page();
-  return held_key(code);
+  return probe_key_held(code, held_key(code));
 }
 
 std::string read_key() {
@@ -111,7 +114,7 @@ double read_clock() {
   start_page();
   const double now = page_now_ms();
   serve_page(now);
-  return page.clock_start + (now - page.now_at_start) / 1000.0;
+  return probe_clock_read(page.clock_start + (now - page.now_at_start) / 1000.0);
 }
 
 // Sleeps in the browser's timers, so a sleeping game costs the machine nothing; the total
