@@ -69,8 +69,7 @@ TEST_P(Claims, HandSlotsInOrderAndGrowToTheCap) {
   EXPECT_EQ(pool.items().size(), static_cast<size_t>(c.count));
 }
 
-INSTANTIATE_TEST_SUITE_P(SlotPool, Claims, ::testing::ValuesIn(kClaims),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(SlotPool, Claims, ::testing::ValuesIn(kClaims));
 
 // The single claim, as a shot or a spawn makes it: the lowest free slot, else a new one, and in
 // a full pool the last slot.
