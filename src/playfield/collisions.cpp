@@ -1,9 +1,18 @@
 // Every collision rule of the game, once a frame: bullets against the ship, the aliens, the
 // barriers and the saucer, then barriers against aliens and pickups against the ship.
+//
+// The rules read as "every bullet against every alien and object", but the cost must follow
+// what actually meets: each frame the boxes of the live aliens and of the barriers and saucers
+// are worked out once and put in a coarse grid, and a bullet or barrier is tested only against
+// the few boxes in the grid cells it covers. The order of everything that happens (which alien
+// a bullet hits, the particles and pickups spawned, every random draw) stays that of the plain
+// loops over the slots.
 #include "playfield/collisions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
@@ -32,18 +41,224 @@ struct Box {
   int32_t h = 0;
 };
 
-Box box_of(const GameState& state, int64_t x, int64_t y, int32_t sprite) {
-  return {static_cast<int32_t>(x), static_cast<int32_t>(y), to_tenths(sprite_width(state, sprite)),
-          to_tenths(sprite_height(state, sprite))};
-}
-
 bool overlap(const Box& a, const Box& b) {
   return boxes_overlap(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
 }
 
-Box alien_box(const GameState& state, const Formation& f, const Alien& alien) {
-  const ScreenPoint at = alien_position(f, alien);
-  return box_of(state, at.x, at.y, alien.sprite);
+// Sprite sizes in tenths, looked up once a frame for every set of the catalogue.
+class SpriteBoxes {
+ public:
+  void build(const GameState& state) {
+    state_ = &state;
+    sizes_.resize(state.sprites.size());
+    for (size_t s = 0; s < sizes_.size(); ++s) {
+      const auto set = static_cast<int32_t>(s);
+      sizes_[s] = {to_tenths(sprite_width(state, set)), to_tenths(sprite_height(state, set))};
+    }
+  }
+
+  // Positions wider than 32 bits wrap as they always have.
+  Box box(int64_t x, int64_t y, int32_t sprite) const {
+    Box b{static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0};
+    if (sprite >= 0 && static_cast<size_t>(sprite) < sizes_.size()) {
+      b.w = sizes_[static_cast<size_t>(sprite)].first;
+      b.h = sizes_[static_cast<size_t>(sprite)].second;
+    } else {
+      b.w = to_tenths(sprite_width(*state_, sprite));
+      b.h = to_tenths(sprite_height(*state_, sprite));
+    }
+    return b;
+  }
+
+ private:
+  const GameState* state_ = nullptr;
+  std::vector<std::pair<int32_t, int32_t>> sizes_;
+};
+
+// Boxes of one kind of thing, entered in slot order, in a grid of at most kSide x kSide cells
+// over the rectangle they span. A box is listed in every cell it touches; one that would touch
+// more than kMaxCellsEach cells (a huge sprite) is kept in a list that every query looks at.
+//
+// Boxes that overlap share at least one point of their closed spans [x, x + w - 1] (taken
+// either way round when w is 0), so a box is always found through the cell of that point.
+class BoxGrid {
+ public:
+  struct Entry {
+    Box box;
+    int32_t slot;
+  };
+
+  void clear() { entries_.clear(); }
+  void add(const Box& box, int32_t slot) { entries_.push_back({box, slot}); }
+  const Entry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
+
+  void build() {
+    wide_.clear();
+    cell_start_.clear();
+    cell_items_.clear();
+    if (entries_.empty()) return;
+    Span all = span_of(entries_[0].box);
+    for (const Entry& e : entries_) {
+      const Span s = span_of(e.box);
+      all = {std::min(all.x0, s.x0), std::min(all.y0, s.y0), std::max(all.x1, s.x1),
+             std::max(all.y1, s.y1)};
+    }
+    bounds_ = all;
+    cell_w_ = (all.x1 - all.x0) / kSide + 1;
+    cell_h_ = (all.y1 - all.y0) / kSide + 1;
+    cols_ = static_cast<int32_t>((all.x1 - all.x0) / cell_w_) + 1;
+    rows_ = static_cast<int32_t>((all.y1 - all.y0) / cell_h_) + 1;
+    // Two passes, counting then placing, so each cell's list is one run of cell_items_ in
+    // slot order.
+    cell_start_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
+        cell_items_.resize(static_cast<size_t>(cell_start_.back()));
+        fill_.assign(cell_start_.begin(), cell_start_.end() - 1);
+      }
+      for (size_t i = 0; i < entries_.size(); ++i) {
+        const Cells c = cells_of(span_of(entries_[i].box));
+        if (static_cast<int64_t>(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMaxCellsEach) {
+          if (pass == 0) wide_.push_back(static_cast<int32_t>(i));
+          continue;
+        }
+        for (int32_t r = c.r0; r <= c.r1; ++r) {
+          for (int32_t col = c.c0; col <= c.c1; ++col) {
+            const size_t cell = static_cast<size_t>(r) * cols_ + col;
+            if (pass == 0) {
+              ++cell_start_[cell + 1];
+            } else {
+              cell_items_[static_cast<size_t>(fill_[cell]++)] = static_cast<int32_t>(i);
+            }
+          }
+        }
+      }
+    }
+  }
+
+  // The lowest entry whose box overlaps `query` and that `take` accepts, or -1.
+  template <typename Take>
+  int32_t first(const Box& query, Take take) const {
+    int32_t best = -1;
+    visit(query, [&](int32_t i) {
+      if ((best < 0 || i < best) && overlap(query, entries_[static_cast<size_t>(i)].box) &&
+          take(entries_[static_cast<size_t>(i)])) {
+        best = i;
+      }
+    });
+    return best;
+  }
+
+  // Every entry whose box overlaps `query`, lowest first.
+  void all(const Box& query, std::vector<int32_t>& out) const {
+    out.clear();
+    visit(query, [&](int32_t i) {
+      if (overlap(query, entries_[static_cast<size_t>(i)].box)) out.push_back(i);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  static constexpr int64_t kSide = 32;
+  static constexpr int64_t kMaxCellsEach = 16;
+
+  struct Span {
+    int64_t x0, y0, x1, y1;
+  };
+  struct Cells {
+    int32_t c0, r0, c1, r1;
+  };
+
+  static Span span_of(const Box& b) {
+    const int64_t x_end = static_cast<int64_t>(b.x) + b.w - 1;
+    const int64_t y_end = static_cast<int64_t>(b.y) + b.h - 1;
+    return {std::min<int64_t>(b.x, x_end), std::min<int64_t>(b.y, y_end),
+            std::max<int64_t>(b.x, x_end), std::max<int64_t>(b.y, y_end)};
+  }
+
+  // The cells a span touches, cut to the grid; the span must meet the grid's rectangle.
+  Cells cells_of(const Span& s) const {
+    const auto col = [&](int64_t x) {
+      return static_cast<int32_t>((std::clamp(x, bounds_.x0, bounds_.x1) - bounds_.x0) / cell_w_);
+    };
+    const auto row = [&](int64_t y) {
+      return static_cast<int32_t>((std::clamp(y, bounds_.y0, bounds_.y1) - bounds_.y0) / cell_h_);
+    };
+    return {col(s.x0), row(s.y0), col(s.x1), row(s.y1)};
+  }
+
+  template <typename Visit>
+  void visit(const Box& query, Visit visit_entry) const {
+    for (const int32_t i : wide_) visit_entry(i);
+    if (cell_start_.empty()) return;
+    const Span s = span_of(query);
+    if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) return;
+    const Cells c = cells_of(s);
+    for (int32_t r = c.r0; r <= c.r1; ++r) {
+      for (int32_t col = c.c0; col <= c.c1; ++col) {
+        const size_t cell = static_cast<size_t>(r) * cols_ + col;
+        for (int32_t k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
+          visit_entry(cell_items_[static_cast<size_t>(k)]);
+        }
+      }
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<int32_t> wide_;
+  std::vector<int32_t> cell_start_;
+  std::vector<int32_t> cell_items_;
+  std::vector<int32_t> fill_;
+  Span bounds_{};
+  int64_t cell_w_ = 1;
+  int64_t cell_h_ = 1;
+  int32_t cols_ = 0;
+  int32_t rows_ = 0;
+};
+
+// What one frame's collisions work from. Kept between frames only so that its buffers are
+// not allocated again every frame; every field is rebuilt at the start of each.
+struct FrameBoxes {
+  SpriteBoxes sprites;
+  BoxGrid aliens;    // live aliens at the frame's start, by cell slot
+  BoxGrid blockers;  // barriers and saucers at the frame's start, by object slot
+  bool has_ship = false;
+  Box ship;
+  std::vector<int32_t> found;
+};
+
+// Nothing the collisions do moves a thing or brings one back: aliens only die, barriers and
+// saucers only go (a pickup spawned into a full pool may take one's slot), so boxes taken at
+// the start hold for the whole frame, and liveness is looked at again when a box is met.
+void build_frame_boxes(const GameState& state, FrameBoxes& boxes) {
+  boxes.sprites.build(state);
+  boxes.aliens.clear();
+  if (state.formation) {
+    const Formation& f = *state.formation;
+    for (int32_t k = 1; k <= f.count(); ++k) {
+      const Alien& alien = f.cells[static_cast<size_t>(k)];
+      if (alien.hp > 0) {
+        const ScreenPoint at = alien_position(f, alien);
+        boxes.aliens.add(boxes.sprites.box(at.x, at.y, alien.sprite), k);
+      }
+    }
+  }
+  boxes.aliens.build();
+  boxes.blockers.clear();
+  if (state.objects) {
+    const ObjectPool& pool = *state.objects;
+    for (int32_t i = 1; i <= pool.count(); ++i) {
+      const FieldObject& o = pool.slots[static_cast<size_t>(i)];
+      if (o.kind == kBarrier || o.kind == kSaucer) {
+        boxes.blockers.add(boxes.sprites.box(o.x, o.y, o.sprite), i);
+      }
+    }
+  }
+  boxes.blockers.build();
+  boxes.has_ship = state.ship != nullptr;
+  if (state.ship) boxes.ship = boxes.sprites.box(state.ship->x, state.ship->y, state.ship->sprite);
 }
 
 // Shields and hit points come down by amounts from the data files; saturate rather than wrap.
@@ -59,92 +274,81 @@ void explode_alien(GameState& state, const Formation& f, const Alien& alien) {
   spawn_particles(state, kExplosionBurst, to_pixel(at.x), to_pixel(at.y), kExplosionSet);
 }
 
-void hit_ship(GameState& state, Bullet& bullet) {
+void hit_ship(GameState& state, const FrameBoxes& boxes, const Box& shot, Bullet& bullet) {
+  if (!overlap(shot, boxes.ship)) return;
   Ship& ship = *state.ship;
-  if (!overlap(box_of(state, bullet.x, bullet.y, bullet.sprite),
-               box_of(state, ship.x, ship.y, ship.sprite))) {
-    return;
-  }
   ship.shield = lowered(ship.shield, bullet.damage);
   // A fatal hit shows no flash: the ship's next step takes the life.
   if (ship.shield > 0) ship.hit_time = stored_clock();
   bullet.damage = 0;
 }
 
-// A spent bullet goes on through the remaining aliens with damage 0, which changes none of
-// them: only the first live alien it overlaps, in slot order, is hit.
-void hit_aliens(GameState& state, int32_t b) {
+// Only the first live alien a bullet overlaps, in slot order, is hit: the bullet is spent on it.
+void hit_aliens(GameState& state, const FrameBoxes& boxes, const Box& shot, Bullet& bullet) {
   Formation& f = *state.formation;
-  Bullet& bullet = state.bullets->slots[b];
-  const Box shot = box_of(state, bullet.x, bullet.y, bullet.sprite);
-  const int32_t count = f.count();
-  for (int32_t k = 1; k <= count; ++k) {
-    Alien& alien = f.cells[k];
-    if (alien.hp <= 0) continue;
-    if (!overlap(shot, alien_box(state, f, alien))) continue;
-    alien.hp = lowered(alien.hp, bullet.damage);
-    bullet.damage = 0;
-    if (alien.hp >= 1) continue;
-    explode_alien(state, f, alien);
-    // No draw at all unless the pickup would be an upgrade.
-    if (state.ship && state.ship->weapon < alien.drop_weapon) {
-      if (std::floor(random_unit() * 10) == 1) {
-        const ScreenPoint at = alien_position(f, alien);
-        spawn_object(state, to_pixel(at.x), to_pixel(at.y), 0, kWeaponPickupFall, kWeaponPickup,
-                     alien.drop_weapon, alien.pickup_sprite);
-      }
+  const int32_t found = boxes.aliens.first(
+      shot, [&](const BoxGrid::Entry& e) { return f.cells[static_cast<size_t>(e.slot)].hp > 0; });
+  if (found < 0) return;
+  Alien& alien = f.cells[static_cast<size_t>(boxes.aliens.entry(found).slot)];
+  alien.hp = lowered(alien.hp, bullet.damage);
+  bullet.damage = 0;
+  if (alien.hp >= 1) return;
+  explode_alien(state, f, alien);
+  // No draw at all unless the pickup would be an upgrade.
+  if (state.ship && state.ship->weapon < alien.drop_weapon) {
+    if (std::floor(random_unit() * 10) == 1) {
+      const ScreenPoint at = alien_position(f, alien);
+      spawn_object(state, to_pixel(at.x), to_pixel(at.y), 0, kWeaponPickupFall, kWeaponPickup,
+                   alien.drop_weapon, alien.pickup_sprite);
     }
   }
 }
 
 // Barriers and saucers stop every bullet, even one just spent on the ship or an alien.
-void hit_objects(GameState& state, int32_t b) {
-  const int32_t count = state.objects->count();
-  Bullet& bullet = state.bullets->slots[b];
-  const Box shot = box_of(state, bullet.x, bullet.y, bullet.sprite);
-  for (int32_t i = 1; i <= count; ++i) {
+void hit_objects(GameState& state, FrameBoxes& boxes, const Box& shot, Bullet& bullet) {
+  boxes.blockers.all(shot, boxes.found);
+  for (const int32_t index : boxes.found) {
+    const int32_t i = boxes.blockers.entry(index).slot;
     // Spawning a pickup may move the pool, so objects are looked up by slot each time.
-    const FieldObject& o = state.objects->slots[i];
+    const FieldObject& o = state.objects->slots[static_cast<size_t>(i)];
     if (o.kind != kBarrier && o.kind != kSaucer) continue;
-    if (!overlap(shot, box_of(state, o.x, o.y, o.sprite))) continue;
     if (o.kind == kSaucer) {
       const int32_t x = to_pixel(o.x);
       const int32_t y = to_pixel(o.y);
       spawn_object(state, x, y, 0, kLifePickupFall, kLifePickup, 1, kLifePickupSet);
       // In a full pool the pickup may have taken the saucer's own slot, and it must not
       // vanish with the saucer.
-      FieldObject& saucer = state.objects->slots[i];
+      FieldObject& saucer = state.objects->slots[static_cast<size_t>(i)];
       if (saucer.kind == kSaucer) saucer.kind = kFree;
     }
     bullet.damage = 0;
   }
 }
 
-void resolve_bullets(GameState& state) {
+void resolve_bullets(GameState& state, FrameBoxes& boxes) {
   if (!state.bullets) return;
   const int32_t count = state.bullets->count();
   for (int32_t b = 1; b <= count; ++b) {
-    Bullet& bullet = state.bullets->slots[b];
+    Bullet& bullet = state.bullets->slots[static_cast<size_t>(b)];
     if (bullet.damage <= 0) continue;
+    const Box shot = boxes.sprites.box(bullet.x, bullet.y, bullet.sprite);
     if (bullet.owner == kAlienOwner) {
-      if (state.ship) hit_ship(state, bullet);
+      if (state.ship) hit_ship(state, boxes, shot, bullet);
     } else if (bullet.owner == kShipOwner) {
-      if (state.formation) hit_aliens(state, b);
+      if (state.formation) hit_aliens(state, boxes, shot, bullet);
     }
-    if (state.objects) hit_objects(state, b);
+    if (state.objects) hit_objects(state, boxes, shot, bullet);
   }
 }
 
 // A barrier goes on through the remaining aliens even once it has crumbled.
-void crush_aliens(GameState& state, int32_t i) {
+void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
   Formation& f = *state.formation;
-  FieldObject& barrier = state.objects->slots[i];
-  const Box wall = box_of(state, barrier.x, barrier.y, barrier.sprite);
-  const int32_t count = f.count();
-  for (int32_t k = 1; k <= count; ++k) {
-    Alien& alien = f.cells[k];
+  FieldObject& barrier = state.objects->slots[static_cast<size_t>(i)];
+  boxes.aliens.all(boxes.sprites.box(barrier.x, barrier.y, barrier.sprite), boxes.found);
+  for (const int32_t index : boxes.found) {
+    Alien& alien = f.cells[static_cast<size_t>(boxes.aliens.entry(index).slot)];
     if (alien.hp <= 0) continue;
-    if (!overlap(wall, alien_box(state, f, alien))) continue;
     barrier.value = lowered(barrier.value, alien.hp);
     if (barrier.value <= 0) barrier.kind = kFree;
     alien.hp = 0;
@@ -152,26 +356,24 @@ void crush_aliens(GameState& state, int32_t i) {
   }
 }
 
-void collect_pickup(GameState& state, FieldObject& o) {
+void collect_pickup(GameState& state, const FrameBoxes& boxes, FieldObject& o) {
+  if (!overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
   Ship& ship = *state.ship;
-  if (!overlap(box_of(state, o.x, o.y, o.sprite), box_of(state, ship.x, ship.y, ship.sprite))) {
-    return;
-  }
   if (o.kind == kLifePickup) ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
   // Even a lower weapon is taken.
   if (o.kind == kWeaponPickup) ship.weapon = o.value;
   o.kind = kFree;
 }
 
-void resolve_objects(GameState& state) {
+void resolve_objects(GameState& state, FrameBoxes& boxes) {
   if (!state.objects) return;
   const int32_t count = state.objects->count();
   for (int32_t i = 1; i <= count; ++i) {
-    const int32_t kind = state.objects->slots[i].kind;
+    const int32_t kind = state.objects->slots[static_cast<size_t>(i)].kind;
     if (kind == kBarrier) {
-      if (state.formation) crush_aliens(state, i);
+      if (state.formation) crush_aliens(state, boxes, i);
     } else if (kind != kFree) {
-      if (state.ship) collect_pickup(state, state.objects->slots[i]);
+      if (state.ship) collect_pickup(state, boxes, state.objects->slots[static_cast<size_t>(i)]);
     }
   }
 }
@@ -179,6 +381,8 @@ void resolve_objects(GameState& state) {
 }  // namespace
 
 void resolve_collisions(GameState& state) {
-  resolve_bullets(state);
-  resolve_objects(state);
+  static FrameBoxes boxes;
+  build_frame_boxes(state, boxes);
+  resolve_bullets(state, boxes);
+  resolve_objects(state, boxes);
 }
