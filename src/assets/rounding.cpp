@@ -10,10 +10,12 @@ int32_t round_half_even(double value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  // Within the range, value - floor(value) is exact, so the halfway test is too.
-  double whole = std::floor(value);
-  const double rest = value - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  // Within the range, adding 1.5 x 2^52 leaves no bits below the units, so the addition itself
+  // rounds to the nearest integer, halves to even, as IEEE arithmetic does by default; the
+  // subtraction is then exact. It costs two additions where floor and fmod cost calls, and
+  // this runs for every moving thing every frame.
+  constexpr double kUnitsOnly = 6755399441055744.0;
+  const double whole = (value + kUnitsOnly) - kUnitsOnly;
   return static_cast<int32_t>(whole);
 }
 

@@ -76,8 +76,9 @@ class SpriteBoxes {
 };
 
 // Boxes of one kind of thing, entered in slot order, in a grid of at most kSide x kSide cells
-// over the rectangle they span. A box is listed in every cell it touches; one that would touch
-// more than kMaxCellsEach cells (a huge sprite) is kept in a list that every query looks at.
+// (about as many cells as boxes) over the rectangle they span. A box is listed in every cell it
+// touches; one that would touch more than kMaxCellsEach cells (a huge sprite) is kept in a list
+// that every query looks at.
 //
 // Boxes that overlap share at least one point of their closed spans [x, x + w - 1] (taken
 // either way round when w is 0), so a box is always found through the cell of that point.
@@ -92,11 +93,17 @@ class BoxGrid {
   void add(const Box& box, int32_t slot) { entries_.push_back({box, slot}); }
   const Entry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
 
-  void build() {
+  // `queries` is about how many boxes will be looked up: when every box against every query
+  // is only a few thousand tests, plain tests of every box cost less than setting a grid up.
+  void build(int64_t queries) {
     wide_.clear();
     cell_start_.clear();
     cell_items_.clear();
     if (entries_.empty()) return;
+    if (static_cast<int64_t>(entries_.size()) * queries <= kPlainTests) {
+      for (size_t i = 0; i < entries_.size(); ++i) wide_.push_back(static_cast<int32_t>(i));
+      return;
+    }
     Span all = span_of(entries_[0].box);
     for (const Entry& e : entries_) {
       const Span s = span_of(e.box);
@@ -104,10 +111,14 @@ class BoxGrid {
              std::max(all.y1, s.y1)};
     }
     bounds_ = all;
-    cell_w_ = (all.x1 - all.x0) / kSide + 1;
-    cell_h_ = (all.y1 - all.y0) / kSide + 1;
-    cols_ = static_cast<int32_t>((all.x1 - all.x0) / cell_w_) + 1;
-    rows_ = static_cast<int32_t>((all.y1 - all.y0) / cell_h_) + 1;
+    // About one cell per box: a bigger grid would cost more to set up than it saves.
+    int64_t side = 1;
+    while (side < kSide && side * side < static_cast<int64_t>(entries_.size())) ++side;
+    // Cells are a power of two wide and high, so that finding one takes a shift.
+    shift_x_ = cell_shift((all.x1 - all.x0) / side + 1);
+    shift_y_ = cell_shift((all.y1 - all.y0) / side + 1);
+    cols_ = static_cast<int32_t>((all.x1 - all.x0) >> shift_x_) + 1;
+    rows_ = static_cast<int32_t>((all.y1 - all.y0) >> shift_y_) + 1;
     // Two passes, counting then placing, so each cell's list is one run of cell_items_ in
     // slot order.
     cell_start_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
@@ -153,9 +164,14 @@ class BoxGrid {
   // Every entry whose box overlaps `query`, lowest first.
   void all(const Box& query, std::vector<int32_t>& out) const {
     out.clear();
+    bool in_order = true;
     visit(query, [&](int32_t i) {
-      if (overlap(query, entries_[static_cast<size_t>(i)].box)) out.push_back(i);
+      if (!overlap(query, entries_[static_cast<size_t>(i)].box)) return;
+      if (!out.empty() && out.back() >= i) in_order = false;
+      out.push_back(i);
     });
+    // One cell's list is in slot order already; only boxes met in several need sorting.
+    if (in_order) return;
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
@@ -163,6 +179,7 @@ class BoxGrid {
  private:
   static constexpr int64_t kSide = 32;
   static constexpr int64_t kMaxCellsEach = 16;
+  static constexpr int64_t kPlainTests = 2048;
 
   struct Span {
     int64_t x0, y0, x1, y1;
@@ -170,6 +187,13 @@ class BoxGrid {
   struct Cells {
     int32_t c0, r0, c1, r1;
   };
+
+  // The smallest power of two at least `size`, as its exponent.
+  static int cell_shift(int64_t size) {
+    int shift = 0;
+    while ((int64_t{1} << shift) < size) ++shift;
+    return shift;
+  }
 
   static Span span_of(const Box& b) {
     const int64_t x_end = static_cast<int64_t>(b.x) + b.w - 1;
@@ -181,10 +205,10 @@ class BoxGrid {
   // The cells a span touches, cut to the grid; the span must meet the grid's rectangle.
   Cells cells_of(const Span& s) const {
     const auto col = [&](int64_t x) {
-      return static_cast<int32_t>((std::clamp(x, bounds_.x0, bounds_.x1) - bounds_.x0) / cell_w_);
+      return static_cast<int32_t>((std::clamp(x, bounds_.x0, bounds_.x1) - bounds_.x0) >> shift_x_);
     };
     const auto row = [&](int64_t y) {
-      return static_cast<int32_t>((std::clamp(y, bounds_.y0, bounds_.y1) - bounds_.y0) / cell_h_);
+      return static_cast<int32_t>((std::clamp(y, bounds_.y0, bounds_.y1) - bounds_.y0) >> shift_y_);
     };
     return {col(s.x0), row(s.y0), col(s.x1), row(s.y1)};
   }
@@ -212,8 +236,8 @@ class BoxGrid {
   std::vector<int32_t> cell_items_;
   std::vector<int32_t> fill_;
   Span bounds_{};
-  int64_t cell_w_ = 1;
-  int64_t cell_h_ = 1;
+  int shift_x_ = 0;
+  int shift_y_ = 0;
   int32_t cols_ = 0;
   int32_t rows_ = 0;
 };
@@ -245,7 +269,9 @@ void build_frame_boxes(const GameState& state, FrameBoxes& boxes) {
       }
     }
   }
-  boxes.aliens.build();
+  const int64_t bullets = state.bullets ? state.bullets->count() : 0;
+  const int64_t objects = state.objects ? state.objects->count() : 0;
+  boxes.aliens.build(bullets + objects);
   boxes.blockers.clear();
   if (state.objects) {
     const ObjectPool& pool = *state.objects;
@@ -256,7 +282,7 @@ void build_frame_boxes(const GameState& state, FrameBoxes& boxes) {
       }
     }
   }
-  boxes.blockers.build();
+  boxes.blockers.build(bullets);
   boxes.has_ship = state.ship != nullptr;
   if (state.ship) boxes.ship = boxes.sprites.box(state.ship->x, state.ship->y, state.ship->sprite);
 }

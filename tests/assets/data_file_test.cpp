@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,34 @@ TEST(RoundHalfEven, RoundsHalvesToEvenAndSaturates) {
   }
   EXPECT_EQ(round_half_even(parse_number("1e999")), kMax);
   EXPECT_EQ(round_half_even(parse_number("nan")), 0);
+}
+
+// Against the rounding written out the long way: every half and quarter near zero and near
+// both ends of the range, and values of every size between.
+TEST(RoundHalfEven, MatchesFloorAndHalfwayTestEverywhereInRange) {
+  const auto long_way = [](double value) {
+    double whole = std::floor(value);
+    const double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+    return static_cast<int32_t>(whole);
+  };
+  std::vector<double> values;
+  for (int k = -4000; k <= 4000; ++k) {
+    values.push_back(k / 4.0);
+    values.push_back(2147483000.0 + k / 8.0);
+    values.push_back(-2147483000.0 - k / 8.0);
+    values.push_back(std::nextafter(k / 2.0, 0.0));
+    values.push_back(std::nextafter(k / 2.0, k < 0 ? -1e9 : 1e9));
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(std::ldexp(static_cast<double>(random() % 1000000) / 1000000 - 0.5,
+                                static_cast<int>(random() % 32)));
+  }
+  for (const double value : values) {
+    if (value >= 2147483647.0 || value <= -2147483648.0) continue;
+    ASSERT_EQ(round_half_even(value), long_way(value)) << "value " << value;
+  }
 }
 
 TEST(RoundToFloat, TakesTheNearestFloat) {
