@@ -193,7 +193,8 @@ class Browser:
         })()""")
 
     def figures(self):
-        return self.evaluate("Module.zorblaxPage ? Module.zorblaxPage.figures : null")
+        return self.evaluate("typeof Module !== 'undefined' && Module.zorblaxPage "
+                             "? Module.zorblaxPage.figures : null")
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]
