@@ -34,14 +34,33 @@ EM_ASYNC_JS(void, page_pause, (double milliseconds), {
 EM_JS(void, page_stop, (int status), { Module.zorblaxPage.stop(status); });
 // clang-format on
 
+// A look at the page's clock costs more than most of a frame's own work, and the game asks the
+// platform something a hundred times a frame; the browser blurs its clock to a tenth of a
+// millisecond anyway. So a fresh look is taken every few calls, and between two looks the last
+// one stands: the readings never go back, and a wait on the clock still sees it move.
+constexpr unsigned kCallsPerLook = 8;
+
 struct Page {
   double clock_start = 0;   // read_clock at the start, in seconds
   double now_at_start = 0;  // the page's clock then, in milliseconds
   double last_yield = 0;
+  double last_look = 0;  // the page's clock at the last look, in milliseconds
+  unsigned calls_since_look = 0;
   bool started = false;
 };
 
 Page page;
+
+double look_at_clock() {
+  page.calls_since_look = 0;
+  page.last_look = page_now_ms();
+  return page.last_look;
+}
+
+double page_clock() {
+  if (++page.calls_since_look >= kCallsPerLook) return look_at_clock();
+  return page.last_look;
+}
 
 void take_page_events() {
   WebEvent event;
@@ -53,14 +72,14 @@ void take_page_events() {
 
 void yield_to_page(double milliseconds) {
   page_pause(milliseconds);
-  page.last_yield = page_now_ms();
+  page.last_yield = look_at_clock();
   take_page_events();
 }
 
 void start_page() {
   if (page.started) return;
   page.started = true;
-  page.now_at_start = page_now_ms();
+  page.now_at_start = look_at_clock();
   page.clock_start = clock_start_reading(page_wall_seconds());
   page.last_yield = page.now_at_start;
 }
@@ -72,7 +91,7 @@ void serve_page(double now) {
 }
 
 void serve_page() {
-  serve_page(page_now_ms());
+  serve_page(page_clock());
 }
 
 }  // namespace
@@ -112,7 +131,7 @@ MouseState read_mouse() {
 
 double read_clock() {
   start_page();
-  const double now = page_now_ms();
+  const double now = page_clock();
   serve_page(now);
   return probe_clock_read(page.clock_start + (now - page.now_at_start) / 1000.0);
 }
