@@ -1,21 +1,20 @@
 # The two commands of the README: `make play` builds and starts the game, `make test` builds
-# and runs every test. Both install what is missing first. Beside them, `make web` builds the
-# game as a web page into build-web/ and `make serve-web` serves that page on this machine.
-.PHONY: play test deps build web serve-web
+# and runs every test. Each installs what it needs first, and only that. Beside them, `make web`
+# builds the game as a web page into build-web/ and `make serve-web` serves that page on this
+# machine.
+.PHONY: play test web serve-web
 
 PORT ?= 8000
 
-deps:
-	@scripts/install-deps.sh
-
-build: deps
-	cmake --preset default
-	cmake --build --preset default
-
-play: build
+# A build tree that already holds the tests keeps them; a new one gets only the game.
+play:
+	@scripts/install-deps.sh play
+	@[ -f build/CMakeCache.txt ] || cmake --preset play
+	cmake --build build --target zorblax-play
 	cd build/content && ../zorblax
 
-test: deps
+test:
+	@scripts/install-deps.sh test
 	scripts/run-tests.sh
 
 web:

@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tests and its tools need, and only those that are
-# missing. Uses sudo when not run as root.
+# Installs the Debian packages a task needs, and only those that are missing. Uses sudo when not
+# run as root.
 #
-# Usage: install-deps.sh [web]
-#   (none)  everything: the game, its tests and tools, and the browser page with its tests
-#   web     only what building the browser page needs (`make web`)
+# Usage: install-deps.sh [play|test|web]
+#   play   building and running the game, with its asset compiler and content check (`make play`)
+#   test   everything (the default): the tests, sanitizers, fuzzing and benchmarks, and the
+#          browser page with its tests (`make test`)
+#   web    only what building the browser page needs (`make web`)
 set -euo pipefail
 
-native=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3 python3-xlib x11-utils matchbox-window-manager
-  appstream desktop-file-utils clang-format
+# The game, the asset compiler, the content and the developer tool that checks it.
+play_packages=(
+  cmake ninja-build g++
+  libsdl2-dev
+  libpng-dev
 )
+
+# Everything else the native tests use, on top of the play set; one group a line.
+test_packages=(
+  "${play_packages[@]}"
+  clang libclang-rt-dev                   # the fuzz build
+  libgtest-dev libgmock-dev               # unit and scenario tests
+  libbenchmark-dev                        # bench/
+  imagemagick                             # BMP test files, reference frames, window captures
+  xvfb xauth xdotool x11-utils            # the real window under Xvfb
+  python3 python3-xlib                    # driving that window
+  matchbox-window-manager                 # full screen needs a window manager
+  appstream desktop-file-utils            # the packaging validators
+  clang-format
+)
+
 # The page is built with Debian's emscripten (its optimiser needs node-acorn) and tested in
 # Debian's chromium, driven from Debian's python3 with python3-websocket.
 web_build=(cmake ninja-build python3 emscripten node-acorn)
 web_test=(chromium python3-websocket)
 
-case "${1:-all}" in
-  all) packages=("${native[@]}" "${web_build[@]}" "${web_test[@]}") ;;
+task=${1:-test}
+case "$task" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${test_packages[@]}" "${web_build[@]}" "${web_test[@]}") ;;
   web) packages=("${web_build[@]}") ;;
-  *) echo "usage: $0 [web]" >&2; exit 2 ;;
+  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -34,7 +53,10 @@ done
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+# Another installer may hold the package lock for a while; wait for it rather than fail.
+apt_get() {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 echo "Installing: ${missing[*]}"
 apt_get update -qq
 
@@ -54,7 +76,7 @@ is_web_package() {
   return 1
 }
 for package in "${unavailable[@]}"; do
-  if [ "${1:-all}" = web ] || ! is_web_package "$package"; then
+  if [ "$task" = web ] || ! is_web_package "$package"; then
     echo "$package cannot be installed here" >&2
     exit 1
   fi

@@ -1,11 +1,13 @@
-// The BMP reader against hand-made files that pin down each rule, and against the BMP Suite
-// corpus: every readable file must give exactly its reference colours, and no file at all
-// may make the reader touch memory outside its slot.
+// The BMP reader against hand-made files that pin down each rule, against files ImageMagick
+// writes at every depth the game reads, and, when it is there, against the BMP Suite corpus:
+// every readable file must give exactly its reference colours, and no file at all may make the
+// reader touch memory outside its slot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,39 +210,105 @@ std::vector<unsigned char> read_all(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const fs::path kSuite = fs::path(ZORBLAX_TESTDATA) / "bmpsuite";
-
-TEST(BmpSuite, EveryReadableFileGivesItsReferenceColours) {
-  std::ifstream index(kSuite / "ref" / "INDEX");
-  ASSERT_TRUE(index) << "missing " << (kSuite / "ref" / "INDEX");
+struct ReferenceFile {
   std::string name;
-  uint32_t width = 0, height = 0;
-  int files = 0;
-  while (index >> name >> width >> height) {
-    ++files;
-    GuardedSlot slot(static_cast<size_t>(width) * height + 1);
-    ASSERT_TRUE(load_bmp((kSuite / name).string(), slot.slot(), slot.words())) << name;
-    EXPECT_TRUE(slot.guards_intact()) << name;
-    EXPECT_EQ(slot.slot()[0], image_header(width, height)) << name;
-    std::string flat = name;
-    std::replace(flat.begin(), flat.end(), '/', '_');
-    const std::vector<unsigned char> rgb =
-        read_all(kSuite / "ref" / (flat.substr(0, flat.size() - 4) + ".rgb"));
-    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3) << name;
+  fs::path bmp;
+  fs::path rgb;  // the picture as RGB triples, top row first
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// Every file must load into a slot of exactly its size and give its reference colours (the
+// fourth byte of 32-bit pixels is not colour).
+void expect_reference_colours(const std::vector<ReferenceFile>& files) {
+  for (const ReferenceFile& file : files) {
+    SCOPED_TRACE(file.name);
+    GuardedSlot slot(static_cast<size_t>(file.width) * file.height + 1);
+    ASSERT_TRUE(load_bmp(file.bmp.string(), slot.slot(), slot.words()));
+    EXPECT_TRUE(slot.guards_intact());
+    EXPECT_EQ(slot.slot()[0], image_header(file.width, file.height));
+    const std::vector<unsigned char> rgb = read_all(file.rgb);
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(file.width) * file.height * 3);
     size_t wrong = 0;
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(file.width) * file.height; ++i) {
       const uint32_t expected = rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
       if ((slot.slot()[1 + i] & 0xFFFFFFu) != expected) ++wrong;
     }
-    EXPECT_EQ(wrong, 0u) << name;
+    EXPECT_EQ(wrong, 0u);
   }
-  EXPECT_GE(files, 19);
+}
+
+// The files the build writes with ImageMagick: every bit depth the game reads, at widths that
+// give every row padding.
+const fs::path kMadeFiles = fs::path(ZORBLAX_BMP_FILES);
+
+TEST(BmpFiles, EveryDepthAndRowPaddingGivesImageMagicksColours) {
+  std::ifstream index(kMadeFiles / "INDEX");
+  ASSERT_TRUE(index) << "missing " << (kMadeFiles / "INDEX");
+  std::vector<ReferenceFile> files;
+  std::set<std::pair<uint32_t, uint32_t>> paddings;  // bits per pixel, padding bytes of a row
+  ReferenceFile file;
+  uint32_t bits = 0;
+  while (index >> file.name >> file.width >> file.height >> bits) {
+    file.bmp = kMadeFiles / (file.name + ".bmp");
+    file.rgb = kMadeFiles / (file.name + ".rgb");
+    files.push_back(file);
+    const uint32_t row_bytes = (file.width * bits + 7) / 8;
+    paddings.emplace(bits, (4 - row_bytes % 4) % 4);
+  }
+  expect_reference_colours(files);
+  for (uint32_t depth : {1u, 4u, 8u, 24u, 32u}) {
+    for (uint32_t padding : {0u, 1u, 2u, 3u}) {
+      // 32-bit rows are whole words and never padded.
+      if (depth == 32 && padding != 0) continue;
+      EXPECT_TRUE(paddings.count({depth, padding})) << depth << " bits, padding " << padding;
+    }
+  }
+}
+
+TEST(BmpFiles, KindsTheGameDoesNotReadAreRefusedWithTheirReason) {
+  const std::pair<const char*, BmpFault> cases[] = {
+      {"refused_rle8.bmp", BmpFault::kCompressed},
+      {"refused_rgb565.bmp", BmpFault::kHeaderSize},
+      {"refused_v5.bmp", BmpFault::kHeaderSize},
+  };
+  for (const auto& [name, fault] : cases) {
+    GuardedSlot slot(13 * 11 + 1);
+    EXPECT_EQ(read_bmp((kMadeFiles / name).string(), slot.slot(), slot.words()).fault, fault)
+        << name;
+    EXPECT_TRUE(slot.untouched() && slot.guards_intact()) << name;
+  }
+}
+
+// The BMP Suite corpus is an extra, kept beside the repository when it is there at all.
+const fs::path kSuite = fs::path(ZORBLAX_TESTDATA) / "bmpsuite";
+
+#define SKIP_WITHOUT_BMP_SUITE() \
+  if (!fs::is_directory(kSuite)) \
+  GTEST_SKIP() << "skipped: the BMP Suite corpus is not at " << kSuite.string()
+
+TEST(BmpSuite, EveryReadableFileGivesItsReferenceColours) {
+  SKIP_WITHOUT_BMP_SUITE();
+  std::ifstream index(kSuite / "ref" / "INDEX");
+  ASSERT_TRUE(index) << "missing " << (kSuite / "ref" / "INDEX");
+  std::vector<ReferenceFile> files;
+  ReferenceFile file;
+  while (index >> file.name >> file.width >> file.height) {
+    std::string flat = file.name;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    file.bmp = kSuite / file.name;
+    file.rgb = kSuite / "ref" / (flat.substr(0, flat.size() - 4) + ".rgb");
+    files.push_back(file);
+  }
+  expect_reference_colours(files);
+  EXPECT_GE(files.size(), 19u);
 }
 
 // The rest are refused, or, when they are of the game's kind but lie about their sizes or
 // end early, read without a word outside the slot changing. The slot is sized as frame 0
 // would size it, capped where the header asks for absurd sizes.
 TEST(BmpSuite, NoOtherFileTouchesMemoryOutsideItsSlot) {
+  SKIP_WITHOUT_BMP_SUITE();
   std::ifstream index(kSuite / "ref" / "INDEX");
   std::stringstream listed;
   listed << index.rdbuf();
@@ -275,6 +343,7 @@ TEST(BmpSuite, NoOtherFileTouchesMemoryOutsideItsSlot) {
 
 // A few files the game must refuse, with the reasons the developer tool prints.
 TEST(BmpSuite, RefusalsNameTheirReason) {
+  SKIP_WITHOUT_BMP_SUITE();
   const std::pair<const char*, const char*> cases[] = {
       {"g/pal8v4.bmp", "unsupported header size 108"},
       {"g/rgb16.bmp", "unsupported bits per pixel 16"},

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
-const fs::path kBmpSuite = fs::path(ZORBLAX_TESTDATA) / "bmpsuite";
+// BMP files the build writes with ImageMagick, each beside its picture as RGB triples.
+const fs::path kBmpFiles = fs::path(ZORBLAX_BMP_FILES);
 
 std::string scratch_file(const std::string& name, const std::string& bytes) {
   const fs::path path =
@@ -65,7 +66,7 @@ TEST(TokensCommand, MissingFileIsAnError) {
 TEST(BmpCommand, WritesThePictureAsPam) {
   const fs::path pam = fs::temp_directory_path() /
                        ("zorblax-tool-test-" + std::to_string(::getpid()) + "-rgb24.pam");
-  const RunResult result = run_command(kTool + " bmp '" + (kBmpSuite / "g" / "rgb24.bmp").string() +
+  const RunResult result = run_command(kTool + " bmp '" + (kBmpFiles / "rgb24_big.bmp").string() +
                                        "' > '" + pam.string() + "'");
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string image = slurp(pam);
@@ -73,7 +74,7 @@ TEST(BmpCommand, WritesThePictureAsPam) {
       "P7\nWIDTH 127\nHEIGHT 64\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   ASSERT_EQ(image.substr(0, header.size()), header);
   // The reference holds the same picture as RGB triples, top row first.
-  const std::string reference = slurp(kBmpSuite / "ref" / "g_rgb24.rgb");
+  const std::string reference = slurp(kBmpFiles / "rgb24_big.rgb");
   const std::string pixels = image.substr(header.size());
   ASSERT_EQ(pixels.size(), 127u * 64u * 4u);
   ASSERT_EQ(reference.size(), 127u * 64u * 3u);
@@ -89,16 +90,15 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"g/rgb16.bmp", "unsupported bits per pixel 16"},
-      {"g/pal8v4.bmp", "unsupported header size 108"},
-      {"g/pal8rle.bmp", "compressed BMP"},
+      {"refused_rgb565.bmp", "unsupported header size 124"},
+      {"refused_rle8.bmp", "compressed BMP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string out = scratch_file("refused.out", "");
     const std::string err = scratch_file("refused.err", "");
     // In a subshell, so the streams go where this test sends them.
-    const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpSuite / c.file).string() +
+    const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpFiles / c.file).string() +
                                          "' > '" + out + "' 2> '" + err + "')");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(slurp(out), "");
