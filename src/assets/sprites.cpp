@@ -3,6 +3,7 @@
 // numbers come from data files, so they are checked here, where the tables are indexed.
 #include "assets/sprites.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -13,9 +14,6 @@
 #include "shell/game_state.h"
 
 namespace {
-
-// The sprite list's count is a signed 16-bit number; anything outside it is no catalogue.
-constexpr int32_t kMaxSpriteSets = 32767;
 
 constexpr double kFrameSeconds = 0.1;
 
@@ -49,7 +47,17 @@ const uint32_t* current_image(const GameState& state, int32_t number) {
 
 }  // namespace
 
-void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last) {
+size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames) {
+  return (static_cast<size_t>(width) * height + 1) * frames * sizeof(uint32_t);
+}
+
+size_t sprite_set_budget(size_t used_bytes) {
+  if (used_bytes >= kCatalogueBudgetBytes) return 0;
+  return std::min(kSetBudgetBytes, kCatalogueBudgetBytes - used_bytes);
+}
+
+void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last,
+                        size_t budget_bytes) {
   set.frames.clear();
   set.frame_images.clear();
   set.width = 0;
@@ -65,6 +73,8 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
 
   const size_t slot_words = static_cast<size_t>(width) * height + 1;
   const size_t frame_count = static_cast<size_t>(last) + 1;
+  // Each side is at most 4096 and there are at most 256 frames, so the product cannot overflow.
+  if (sprite_block_bytes(width, height, frame_count) > budget_bytes) return;
   set.frames.assign(frame_count * slot_words, 0);
   set.frame_images.resize(frame_count);
   set.width = width;
@@ -85,6 +95,7 @@ void load_sprites(GameState& state) {
 
   std::vector<SpriteSet> sprites(static_cast<size_t>(count) + 1);
   sprites[0].last_frame = static_cast<int16_t>(count);
+  size_t used_bytes = 0;
   for (int32_t i = 1; i <= count; ++i) {
     SpriteSet& set = sprites[static_cast<size_t>(i)];
     const std::string name = next_data_token(file);
@@ -92,7 +103,9 @@ void load_sprites(GameState& state) {
     const int32_t last = round_half_even(frames - 1);
     // The frame range is 8-bit and last_frame 16-bit, as the list's format has always had it: a
     // count of 0 loads 256 frames and stays on frame 0. Frames beyond those loaded draw nothing.
-    load_sprite_frames(set, "art\\" + name, static_cast<uint8_t>(last));
+    load_sprite_frames(set, "art\\" + name, static_cast<uint8_t>(last),
+                       sprite_set_budget(used_bytes));
+    used_bytes += set.frames.size() * sizeof(uint32_t);
     set.frame = 0;
     set.last_frame = static_cast<int16_t>(last);
     set.frame_time = stored_clock();

@@ -2,6 +2,7 @@
 // set, loaded once at start-up from "data\sprites.txt" and the BMP frame files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ inline constexpr int32_t kExplosionSet = 3;
 inline constexpr int32_t kBarrierSet = 4;
 inline constexpr int32_t kLifePickupSet = 5;
 inline constexpr int32_t kShipSet = 6;
-inline constexpr int32_t kAlienBulletSet1 = 8;  // damage 1
+inline constexpr int32_t kAlienBulletSet1 = 8;   // damage 1
 inline constexpr int32_t kAlienBulletSet2 = 14;  // damage 2
 inline constexpr int32_t kAlienBulletSet3 = 15;  // damage 3
 inline constexpr int32_t kSaucerSet = 12;
@@ -41,11 +42,31 @@ inline constexpr int32_t kHitFlashSet = 36;
 // The catalogue must hold at least this many sets for the numbers above to exist.
 inline constexpr int32_t kMinSpriteSets = 36;
 
+// The sprite list's set count is a signed 16-bit number; a count outside 0 to this is no
+// catalogue. Frame numbers are 8-bit: a set has 1 to kMaxSpriteFrames frames.
+inline constexpr int32_t kMaxSpriteSets = 32767;
+inline constexpr int32_t kMaxSpriteFrames = 256;
+
 // Frame-0 sizes above this on either side are refused: the set keeps no frames.
 inline constexpr uint32_t kMaxFrameSide = 4096;
 
+// What content can make the catalogue allocate: a set whose frame block would be larger than
+// kSetBudgetBytes, or would take the catalogue's blocks together past kCatalogueBudgetBytes,
+// keeps no frames, as a set with an oversized frame 0 does.
+inline constexpr size_t kSetBudgetBytes = size_t{64} << 20;
+inline constexpr size_t kCatalogueBudgetBytes = size_t{512} << 20;
+
+// Bytes of the frame block of `frames` slots for frames of width x height (plus each slot's
+// image header word).
+size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames);
+
+// The most the next set's block may take once the catalogue's earlier blocks take `used_bytes`.
+size_t sprite_set_budget(size_t used_bytes);
+
 void load_sprites(GameState& state);
-void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last);
+// Loads frames 0 to `last` of one set into a block of at most `budget_bytes`.
+void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last,
+                        size_t budget_bytes = kSetBudgetBytes);
 void animate_sprites(GameState& state);
 void flip_sprite_clocks(GameState& state);
 void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y);

@@ -16,9 +16,9 @@ struct Glyph {
 };
 
 Glyph find_glyph(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return {kLetterSet, c - 'a'};
-  if (c >= 'A' && c <= 'Z') return {kLetterSet, c - 'A'};
-  if (c >= '0' && c <= ':') return {kDigitSet, c - '0'};
+  if (c >= 'a' && c < 'a' + kLetterFrames) return {kLetterSet, c - 'a'};
+  if (c >= 'A' && c < 'A' + kLetterFrames) return {kLetterSet, c - 'A'};
+  if (c >= '0' && c < '0' + kDigitFrames) return {kDigitSet, c - '0'};
   return {};
 }
 

@@ -10,5 +10,8 @@ struct GameState;
 inline constexpr int32_t kLetterSet = 9;
 inline constexpr int32_t kDigitSet = 10;
 inline constexpr int32_t kCellWidth = 8;
+// The font's frames: A to Z in the letter set, 0 to 9 and the colon in the digit set.
+inline constexpr int32_t kLetterFrames = 'Z' - 'A' + 1;
+inline constexpr int32_t kDigitFrames = ':' - '0' + 1;
 
 void draw_text(std::string_view text, int32_t x, int32_t y, GameState& state);

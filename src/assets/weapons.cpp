@@ -1,6 +1,7 @@
 // The weapon table: read anew from "data\weapon.txt" at every level start. Its rows set the
-// ship's fire and the aliens' strength, and its count comes from the file, so the table is sized
-// by what the file really holds.
+// ship's fire and the aliens' strength. Its count comes from the file and may promise more rows
+// than the file holds; those rows read as empty tokens, so the count is bounded before any row
+// is made.
 #include "assets/weapons.h"
 
 #include "assets/data_file.h"
@@ -24,20 +25,17 @@ void read_weapon_numbers(DataFile& file, Weapon& weapon) {
 void load_weapons(GameState& state) {
   DataFile file("data\\weapon.txt");
   int32_t count = next_data_integer(file);
-  if (count < 0) count = 0;
+  // Rows past the end of the file are real rows of empty names and zero numbers, which level
+  // cells may name; a count no table could be meant to have must not reserve gigabytes.
+  if (count < 0 || count > kMaxWeapons) count = 0;
 
-  std::vector<Weapon> weapons(1);
-  // A count far beyond the file's rows must not reserve gigabytes: rows are added while the file
-  // lasts, and a row whose name would begin after the end of the file is not created, so the
-  // table ends with the last row the file begins.
-  for (int64_t w = 1; w <= count; ++w) {
-    std::string name = next_data_token(file);
-    if (name.empty() && file.at_end()) break;
-    Weapon& weapon = weapons.emplace_back();
-    weapon.name = std::move(name);
+  std::vector<Weapon> weapons(static_cast<size_t>(count) + 1);
+  for (int32_t w = 1; w <= count; ++w) {
+    Weapon& weapon = weapons[static_cast<size_t>(w)];
+    weapon.name = next_data_token(file);
     read_weapon_numbers(file, weapon);
   }
-  weapons[0].pickup_sprite = static_cast<int32_t>(weapons.size() - 1);
+  weapons[0].pickup_sprite = count;
   state.weapons = std::move(weapons);
 }
 

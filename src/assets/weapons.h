@@ -18,6 +18,9 @@ struct Weapon {
   std::string name;
 };
 
+// The largest weapon count a table is read with; a file asking for more gets an empty table.
+inline constexpr int32_t kMaxWeapons = 32767;
+
 void load_weapons(GameState& state);
 
 // Number of weapons in the table.

@@ -217,6 +217,55 @@ TEST_F(Catalogue, FrameZeroSizeDecidesWhetherASetHasFrames) {
   }
 }
 
+// A frame-0 header alone: `width` x `height` at 24 bits, and not one pixel.
+std::string bare_header(uint32_t width, uint32_t height) {
+  std::string bytes = solid_bmp(1, 1, 0).substr(0, 54);
+  std::string sizes;
+  put_le(sizes, width, 4);
+  put_le(sizes, height, 4);
+  return bytes.replace(18, 8, sizes);
+}
+
+// What a sprite list can make the game allocate is bounded: a 54-byte frame 0 saying 4096 x 4096
+// for a set of 256 frames (17 GB) keeps no frames, and the sets beside it load as ever.
+TEST_F(Catalogue, SetsBeyondTheMemoryBudgetKeepNoFrames) {
+  write_game_file("data\\sprites.txt", "3\nhuge,256\nship,1\nzero,0\n");
+  write_game_file("art\\huge0.bmp", bare_header(4096, 4096));
+  write_game_file("art\\zero0.bmp", bare_header(4096, 4096));
+  write_game_file("art\\ship0.bmp", solid_bmp(2, 2, 0x00FF00));
+  ASSERT_EQ(bare_header(4096, 4096).size(), 54u);
+  load_sprites(state_);
+  ASSERT_EQ(sprite_count(state_), 3);
+  for (const int32_t set : {1, 3}) {
+    EXPECT_EQ(state_.sprites[set].frames.capacity(), 0u) << set;
+    EXPECT_TRUE(state_.sprites[set].frame_images.empty()) << set;
+    EXPECT_EQ(sprite_width(state_, set), 0) << set;
+  }
+  EXPECT_EQ(sprite_width(state_, 2), 2);
+  ASSERT_EQ(state_.sprites[2].frame_images.size(), 1u);
+  EXPECT_EQ(state_.sprites[2].frame_images[0][1] & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(Catalogue, BudgetsBoundEachSetAndTheWholeCatalogue) {
+  write_game_file("art\\f0.bmp", solid_bmp(10, 10, 0x123456));
+  const size_t two_frames = sprite_block_bytes(10, 10, 2);
+  EXPECT_EQ(two_frames, (10u * 10u + 1u) * 2u * 4u);
+  SpriteSet fits;
+  load_sprite_frames(fits, "art\\f", 1, two_frames);
+  EXPECT_EQ(fits.frame_images.size(), 2u);
+  SpriteSet over;
+  load_sprite_frames(over, "art\\f", 1, two_frames - 1);
+  EXPECT_TRUE(over.frames.empty() && over.frame_images.empty());
+  EXPECT_EQ(over.width, 0u);
+
+  // The largest frames of the largest set exceed a set's budget by far.
+  EXPECT_GT(sprite_block_bytes(kMaxFrameSide, kMaxFrameSide, kMaxSpriteFrames), kSetBudgetBytes);
+  EXPECT_EQ(sprite_set_budget(0), kSetBudgetBytes);
+  EXPECT_EQ(sprite_set_budget(kCatalogueBudgetBytes - kSetBudgetBytes), kSetBudgetBytes);
+  EXPECT_EQ(sprite_set_budget(kCatalogueBudgetBytes - 100), 100u);
+  EXPECT_EQ(sprite_set_budget(kCatalogueBudgetBytes), 0u);
+}
+
 // ---- Animation ------------------------------------------------------------------------------
 
 GameState animated_state(int16_t last_frame) {

@@ -1,5 +1,6 @@
 // The weapon table: the file's field order differs from the record's, comments may stand
-// anywhere, and the count from the file must not size the table beyond what the file holds.
+// anywhere, rows the count promises beyond the file's end are zero rows, and a count beyond any
+// sane table gives an empty one.
 #include "assets/weapons.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +81,13 @@ TEST_F(WeaponTable, OddCountsAndShortFiles) {
       {"0\nGun,21,1,7,0,0.25,200\n", 0},
       {"-1e999\n", 0},
       {"nan\n", 0},
-      // Rows are only made while the file lasts: a huge count cannot reserve gigabytes.
-      {"1e999\nGun,21,1,7,0,0.25,200\n", 1},
-      {"2147483647\nGun,21,1,7,0,0.25,200\n// end\n\n", 1},
-      {"5\nA,1,1,1,1,1,1\nB,2,2,2,2,2,2\n", 2},
-      // A row the file begins is kept, its missing fields read as empty tokens.
+      // Beyond the largest table: no weapons, whatever the file holds.
+      {"1e999\nGun,21,1,7,0,0.25,200\n", 0},
+      {"2147483647\nGun,21,1,7,0,0.25,200\n// end\n\n", 0},
+      {"32768\nGun,21,1,7,0,0.25,200\n", 0},
+      // Up to it, every row the count promises exists, read from empty tokens past the end.
+      {"32767\nGun,21,1,7,0,0.25,200\n", 32767},
+      {"5\nA,1,1,1,1,1,1\nB,2,2,2,2,2,2\n", 5},
       {"3\nA,1,1,1,1,1,1\nB,2,2,2,2,2,2\nC,9\n", 3},
       // An empty name in the middle of the file is still a row.
       {"2\n,1,1,1,1,1,1\n,2\n", 2},
@@ -106,6 +109,21 @@ TEST_F(WeaponTable, OddCountsAndShortFiles) {
   EXPECT_EQ(partial->pickup_sprite, 9);
   EXPECT_EQ(partial->damage, 0);
   EXPECT_EQ(partial->fire_interval, 0);
+
+  // A row promised by the count but past the end of the file: empty name, all numbers 0.
+  write_game_file("data\\weapon.txt", "3\nA,1,1,1,1,1,1\n");
+  load_weapons(state_);
+  ASSERT_EQ(weapon_count(state_), 3);
+  for (const int32_t w : {2, 3}) {
+    const Weapon* missing = find_weapon(state_, w);
+    ASSERT_NE(missing, nullptr) << w;
+    EXPECT_EQ(missing->name, "") << w;
+    EXPECT_EQ(missing->pickup_sprite, 0) << w;
+    EXPECT_EQ(missing->damage, 0) << w;
+    EXPECT_EQ(missing->bullet_sprite, 0) << w;
+    EXPECT_EQ(missing->fire_interval, 0) << w;
+    EXPECT_EQ(missing->bullet_speed, 0) << w;
+  }
 
   std::filesystem::remove(host_path("data\\weapon.txt"));
   load_weapons(state_);

@@ -2,6 +2,10 @@
 // the march speeds and edge rules, the gated step, the fire rolls, the survey and the drawing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "assets/weapons.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
 #include "playfield/ship.h"
@@ -102,6 +106,28 @@ TEST_F(FormationTest, UnknownWeaponsLeaveEmptyCells) {
   survey_formation(state);
   EXPECT_EQ(state.aliens_alive, 1);
   EXPECT_EQ(f().left_col, 4);
+}
+
+// A weapon count may promise rows the file does not hold; they are rows all the same, so a cell
+// naming one is a live alien with that many hit points and every other value 0.
+TEST_F(FormationTest, WeaponRowsPastTheEndOfTheFileStillArmAliens) {
+  TempLevel level("2,1, 20,1, 21,3");
+  const std::filesystem::path dir = std::filesystem::path(level.path()).parent_path();
+  std::filesystem::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "weapon.txt") << "3\nGun,21,1,7,0,0.25,200\n";
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  load_weapons(state);
+  std::filesystem::current_path(old);
+  load_formation(state, level.path());
+  const Alien& promised = f().cells[2];
+  EXPECT_EQ(promised.hp, 3);
+  EXPECT_EQ(promised.damage, 0);
+  EXPECT_EQ(promised.pickup_sprite, 0);
+  EXPECT_EQ(promised.drop_weapon, 3);
+  EXPECT_FLOAT_EQ(promised.fire_delay, 3.0f);
+  survey_formation(state);
+  EXPECT_EQ(state.aliens_alive, 2);
 }
 
 TEST_F(FormationTest, MarchSpeedFollowsThePreviousSurvey) {
