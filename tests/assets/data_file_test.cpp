@@ -43,9 +43,7 @@ struct TokenCase {
 };
 
 // Named in test listings by its description rather than by its bytes.
-void PrintTo(const TokenCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string k4096(4096, 'x');
 
