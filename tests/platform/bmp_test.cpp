@@ -3,6 +3,7 @@
 // every readable file must give exactly its reference colours, and no file at all may make the
 // reader touch memory outside its slot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,7 +55,8 @@ std::vector<unsigned char> make_bmp(uint32_t width, uint32_t height, uint32_t bi
 }
 
 std::string write_temp(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string path = ::testing::TempDir() + "zorblax_bmp_" + name;
+  const std::string path =
+      ::testing::TempDir() + "zorblax_bmp_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
@@ -194,7 +196,8 @@ TEST(LoadBmp, RefusedFilesLeaveTheSlotUntouched) {
 }
 
 TEST(LoadBmp, GamePathsUseBackslashes) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "zorblax_bmp_dir";
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("zorblax_bmp_dir_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::vector<unsigned char> bytes = make_bmp(1, 1, 24, {}, {1, 2, 3, 0});
   std::ofstream((dir / "f.bmp").string(), std::ios::binary)
