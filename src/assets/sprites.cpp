@@ -22,19 +22,6 @@ uint32_t read_le32(const std::array<unsigned char, 26>& bytes, size_t at) {
          static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
-// Width and height from the BMP header of a frame file; bytes the file does not have count 0.
-// Only reads, so a missing frame-0 file is never created.
-void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
-  std::array<unsigned char, 26> bytes{};
-  if (std::FILE* file = std::fopen(host_path(game_path).c_str(), "rb")) {
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    (void)got;
-    std::fclose(file);
-  }
-  width = read_le32(bytes, 18);
-  height = read_le32(bytes, 22);
-}
-
 // The set's current frame, or nullptr: a set without frames, or a frame number that the sprite
 // list's frame count made larger than the frames that were loaded, draws nothing.
 const uint32_t* current_image(const GameState& state, int32_t number) {
@@ -46,6 +33,17 @@ const uint32_t* current_image(const GameState& state, int32_t number) {
 }
 
 }  // namespace
+
+void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
+  std::array<unsigned char, 26> bytes{};
+  if (std::FILE* file = std::fopen(host_path(game_path).c_str(), "rb")) {
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    (void)got;
+    std::fclose(file);
+  }
+  width = read_le32(bytes, 18);
+  height = read_le32(bytes, 22);
+}
 
 size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames) {
   return (static_cast<size_t>(width) * height + 1) * frames * sizeof(uint32_t);

@@ -63,6 +63,10 @@ size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames);
 // The most the next set's block may take once the catalogue's earlier blocks take `used_bytes`.
 size_t sprite_set_budget(size_t used_bytes);
 
+// Width and height as a frame-0 file's BMP header gives them, which is all the catalogue reads to
+// size a set; bytes the file lacks count 0, and a missing file is never created.
+void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height);
+
 void load_sprites(GameState& state);
 // Loads frames 0 to `last` of one set into a block of at most `budget_bytes`.
 void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last,

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kLastLevel = 5;
 constexpr int32_t kStartingAliens = 100;
 constexpr int32_t kStarCount = 150;
 constexpr int32_t kBarrierStrength = 2;

@@ -6,6 +6,9 @@
 
 struct GameState;
 
+// The levels of a game, each read from its own level file.
+inline constexpr int32_t kLastLevel = 5;
+
 void start_level(GameState& state);
 // Releases the five pools a level builds afresh; the ship lives on into the next level.
 void free_level_pools(GameState& state);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "playfield/formation.h"
 #include "support/run_command.h"
 
 namespace {
@@ -27,6 +28,23 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A frame-0 file of 54 bytes: a BMP header that promises width x height pixels and holds none.
+std::string bare_header(uint32_t width, uint32_t height) {
+  std::string bytes(54, '\0');
+  const auto put = [&](size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(10, 54);
+  put(14, 40);
+  put(18, width);
+  put(22, height);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  return bytes;
 }
 
 void replace_once(const fs::path& path, const std::string& from, const std::string& to) {
@@ -147,6 +165,62 @@ TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
        "data/m2.txt: token 2: row count -2 is negative"},
       {"missing level", [](const fs::path& d) { fs::remove(d / "data" / "m3.txt"); },
        "data/m3.txt: missing"},
+      // Content made to hurt: each must be reported, and none may make the check itself
+      // overflow, read out of bounds or allocate without bound.
+      {"huge frame count",
+       [](const fs::path& d) {
+         replace_once(d / "data" / "sprites.txt", "spark, 1", "spark, 2147483648");
+       },
+       "set 3 (spark): frame count 2147483648 is outside 1 to 256"},
+      {"set beyond its memory budget",
+       [](const fs::path& d) {
+         replace_once(d / "data" / "sprites.txt", "spark, 1", "spark, 256");
+         write_file(d / "art" / "spark0.bmp", bare_header(4096, 4096));
+       },
+       "token 6: set 3 (spark): 17179870208 bytes of frames is more than a set may take "
+       "(64 MiB); the game keeps no frames for it"},
+      {"catalogue beyond its memory budget",
+       [](const fs::path& d) {
+         // Sixteen sets of 32 MiB fit in 512 MiB; the seventeenth does not.
+         std::string sets;
+         for (int i = 1; i <= 17; ++i) {
+           sets += "big" + std::to_string(i) + ", 1\n";
+           write_file(d / "art" / ("big" + std::to_string(i) + "0.bmp"), bare_header(2048, 4095));
+         }
+         replace_once(d / "data" / "sprites.txt", "\n36\n", "\n53\n");
+         write_file(d / "data" / "sprites.txt", read_file(d / "data" / "sprites.txt") + sets);
+       },
+       "set 53 (big17): 33546244 bytes of frames would take the catalogue past 512 MiB; the "
+       "game keeps no frames for it"},
+      {"huge weapon count",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "2\n", "2147483647\n"); },
+       "data/weapon.txt: token 1: weapon count 2147483647 is above 32767; the game loads no "
+       "weapons"},
+      {"more cells than the game loads",
+       [](const fs::path& d) {
+         write_file(d / "data" / "m2.txt",
+                    "101\n" + std::to_string(kMaxFormationCells / 100) + "\n1,1\n");
+       },
+       "data/m2.txt: 101 x 100 cells is more than the game's 10000; it loads no aliens"},
+      {"no cells beside a huge side",
+       [](const fs::path& d) { write_file(d / "data" / "m1.txt", "0\n2147483647\n1,1\n"); },
+       "data/m1.txt: 0 x 2147483647 cells: no aliens, so the level is cleared at once"},
+      {"huge rows and columns",
+       [](const fs::path& d) {
+         write_file(d / "data" / "m1.txt", "2147483647\n2147483647\n1,1\n");
+       },
+       "data/m1.txt: 2147483647 x 2147483647 cells is more than the game's"},
+      {"garbage level",
+       [](const fs::path& d) {
+         write_file(d / "data" / "m4.txt", std::string("\x7f\x01" "ELF\xff\0\xfe,zz", 11));
+       },
+       "data/m4.txt: the sizes '\\x7F\\x01ELF\\xFF\\x00\\xFE' and 'zz' are not numbers"},
+      {"level that is a folder",
+       [](const fs::path& d) {
+         fs::remove(d / "data" / "m0.txt");
+         fs::create_directory(d / "data" / "m0.txt");
+       },
+       "data/m0.txt: is not a file the game can read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +229,38 @@ TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
     const RunResult result = check();
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+  }
+}
+
+// What the game does as the rules say but a modder may not expect: reported, but not a fault.
+TEST_F(BrokenContent, WarningsNameTheirPlaceAndStillPass) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> bend;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"gun faster than the bullets step",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "0.3, 200", "0.04, 200"); },
+       "data/weapon.txt: token 14: warning: weapon 2 (Better): fire interval 0.04 s is below the "
+       "bullets' 0.05 s step; while it fires, no bullet in flight moves"},
+      {"weapon rows past the end of the file",
+       [](const fs::path& d) { replace_once(d / "data" / "weapon.txt", "2\n", "4\n"); },
+       "data/weapon.txt: warning: the file ends before weapon 3 of 4; weapons 3 to 4 have empty "
+       "names and every number 0"},
+      {"level shorter than its size",
+       [](const fs::path& d) { write_file(d / "data" / "m3.txt", "3\n2\n1,1, 2,2, 0,0\n1,1"); },
+       "data/m3.txt: warning: the file ends before cell 5 of 6 (row 2, column 2); the rest are "
+       "empty cells"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.bend(dir_);
+    const RunResult result = check();
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("content ok: "), std::string::npos) << result.output;
   }
 }
 

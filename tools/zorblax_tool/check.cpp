@@ -1,6 +1,9 @@
 // zorblax-tool check: reads a content directory exactly as the game does and lists every break
 // of the limits the game trusts its data to keep, so a modder learns of a fault from one line
-// naming the file and the place, not from a game that draws nothing or reads past a table.
+// naming the file and the place, not from a game that draws nothing or reads past a table. Every
+// limit and name comes from the game's own headers, so the two cannot disagree.
+#include "zorblax_tool/check.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,28 +14,41 @@
 #include "assets/data_file.h"
 #include "assets/rounding.h"
 #include "assets/sprites.h"
+#include "assets/stored_time.h"
 #include "assets/text.h"
+#include "assets/weapons.h"
 #include "platform/bmp.h"
 #include "platform/platform.h"
+#include "play/level.h"
+#include "playfield/formation.h"
 #include "zorblax_tool/commands.h"
+#include "zorblax_tool/token_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLevels = 5;
-constexpr int32_t kMaxSets = 32767;
-constexpr int32_t kMaxFrames = 256;
-constexpr int32_t kLetterFrames = 26;
-constexpr int32_t kDigitFrames = 11;
-// A level whose grid is larger than this is no formation a screen can show; reading it cell
-// by cell would only make the check crawl through empty tokens.
-constexpr int64_t kMaxCells = 100000;
+std::string mib(size_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
+}
 
-struct Faults {
-  std::vector<std::string> lines;
-  void add(const std::string& file, const std::string& where, const std::string& what) {
-    lines.push_back(file + ": " + (where.empty() ? "" : where + ": ") + what);
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+struct Findings {
+  ContentReport& report;
+  void fault(const std::string& file, const std::string& where, const std::string& what) {
+    report.faults.push_back(line(file, where, what));
+  }
+  void warn(const std::string& file, const std::string& where, const std::string& what) {
+    report.warnings.push_back(line(file, where, "warning: " + what));
+  }
+  static std::string line(const std::string& file, const std::string& where,
+                          const std::string& what) {
+    return file + ": " + (where.empty() ? "" : where + ": ") + what;
   }
 };
 
@@ -43,21 +59,51 @@ class TokenReader {
   explicit TokenReader(const std::string& game_path) : file_(game_path) {}
   std::string next() {
     ++position_;
-    return next_data_token(file_);
+    last_ = next_data_token(file_);
+    return last_;
   }
   int32_t next_integer() { return round_half_even(parse_number(next())); }
   double next_number() { return parse_number(next()); }
   int position() const { return position_; }
   std::string here() const { return "token " + std::to_string(position_); }
+  const std::string& last() const { return last_; }
+  bool at_end() const { return file_.at_end(); }
 
  private:
   DataFile file_;
   int position_ = 0;
+  std::string last_;
 };
 
-bool file_exists(const std::string& game_path) {
+// Whether a token begins with a number as the game reads one, or is just text that reads as 0.
+bool is_number(const std::string& token) {
+  size_t i = token.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (token[i] == '&') return true;
+  if (token[i] == '+' || token[i] == '-') ++i;
+  if (i < token.size() && token[i] == '.') ++i;
+  return i < token.size() && token[i] >= '0' && token[i] <= '9';
+}
+
+// The game reads a missing or unreadable file as an empty one; the check says which it was.
+bool check_readable(const std::string& game_path, const std::string& file, Findings& findings) {
   std::error_code error;
-  return fs::is_regular_file(host_path(game_path), error);
+  const fs::path path = host_path(game_path);
+  if (!fs::exists(path, error)) {
+    findings.fault(file, "", "missing");
+    return false;
+  }
+  if (!fs::is_regular_file(path, error)) {
+    findings.fault(file, "", "is not a file the game can read");
+    return false;
+  }
+  std::FILE* opened = std::fopen(path.c_str(), "rb");
+  if (opened == nullptr) {
+    findings.fault(file, "", "cannot be read");
+    return false;
+  }
+  std::fclose(opened);
+  return true;
 }
 
 struct SetInfo {
@@ -69,38 +115,38 @@ struct SetInfo {
 struct Catalogue {
   int32_t count = 0;
   std::vector<SetInfo> sets;  // index 0 unused
-  int64_t frames = 0;
   bool exists(int32_t set) const { return set >= 1 && set <= count; }
 };
 
 // Checks one frame file; frame 0's size is the slot every later frame must fit.
 void check_frame(const std::string& list, const std::string& where, const std::string& path,
-                 uint32_t& width, uint32_t& height, bool first, Faults& faults) {
+                 uint32_t& width, uint32_t& height, bool first, Findings& findings) {
   const std::string shown = host_path(path);
-  if (!file_exists(path)) {
-    faults.add(list, where, "frame file " + shown + " is missing");
+  std::error_code error;
+  if (!fs::is_regular_file(host_path(path), error)) {
+    findings.fault(list, where, "frame file " + shown + " is missing");
     return;
   }
   const BmpOutcome header = inspect_bmp(host_path(path));
   if (header.fault != BmpFault::kNone) {
-    faults.add(list, where,
-               "frame file " + shown + " is unreadable: " + describe_bmp_fault(header));
+    findings.fault(list, where,
+                   "frame file " + shown + " is unreadable: " + describe_bmp_fault(header));
     return;
   }
   if (first) {
     width = header.width;
     height = header.height;
     if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
-      faults.add(list, where,
-                 shown + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels; frame 0 must be 1 to " + std::to_string(kMaxFrameSide) +
-                     " on each side");
+      findings.fault(list, where,
+                     shown + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels; frame 0 must be 1 to " + std::to_string(kMaxFrameSide) +
+                         " on each side");
     }
   } else if (header.width > width || header.height > height) {
-    faults.add(list, where,
-               shown + " is " + std::to_string(header.width) + " x " +
-                   std::to_string(header.height) + " pixels, larger than frame 0 (" +
-                   std::to_string(width) + " x " + std::to_string(height) + ")");
+    findings.fault(list, where,
+                   shown + " is " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) + " pixels, larger than frame 0 (" +
+                       std::to_string(width) + " x " + std::to_string(height) + ")");
     return;
   }
   // Read the pixels with the game's own loader, into a slot of the set's size.
@@ -108,36 +154,63 @@ void check_frame(const std::string& list, const std::string& where, const std::s
   std::vector<uint32_t> slot(static_cast<size_t>(width) * height + 1, 0);
   const BmpOutcome read = read_bmp(host_path(path), slot.data(), slot.size());
   if (read.fault != BmpFault::kNone) {
-    faults.add(list, where, "frame file " + shown + " is unreadable: " + describe_bmp_fault(read));
+    findings.fault(list, where,
+                   "frame file " + shown + " is unreadable: " + describe_bmp_fault(read));
   } else if (read.rows_read < read.height) {
-    faults.add(list, where,
-               "frame file " + shown + " ends after " + std::to_string(read.rows_read) + " of " +
-                   std::to_string(read.height) + " rows");
+    findings.fault(list, where,
+                   "frame file " + shown + " ends after " + std::to_string(read.rows_read) +
+                       " of " + std::to_string(read.height) + " rows");
   }
 }
 
-Catalogue check_sprites(Faults& faults) {
+// The memory the game gives a set, as the catalogue decides it: the block of every frame the
+// set's 8-bit frame range loads, sized by frame 0's header, within what the budgets leave.
+// Returns false when the game keeps no frames for the set for want of budget.
+bool check_set_memory(const std::string& list, const std::string& where, const std::string& base,
+                      int32_t last, size_t& used, Findings& findings) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  read_frame_size(base + "0.bmp", width, height);
+  if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide) return true;
+  const size_t bytes =
+      sprite_block_bytes(width, height, static_cast<size_t>(static_cast<uint8_t>(last)) + 1);
+  if (bytes <= sprite_set_budget(used)) {
+    used += bytes;
+    return true;
+  }
+  const std::string size = std::to_string(bytes) + " bytes of frames";
+  if (bytes > kSetBudgetBytes) {
+    findings.fault(list, where,
+                   size + " is more than a set may take (" + mib(kSetBudgetBytes) +
+                       "); the game keeps no frames for it");
+  } else {
+    findings.fault(list, where,
+                   size + " would take the catalogue past " + mib(kCatalogueBudgetBytes) +
+                       "; the game keeps no frames for it");
+  }
+  return false;
+}
+
+Catalogue check_sprites(Findings& findings) {
   const std::string list = "data/sprites.txt";
   Catalogue catalogue;
   catalogue.sets.emplace_back();
-  if (!file_exists("data\\sprites.txt")) {
-    faults.add(list, "", "missing");
-    return catalogue;
-  }
+  if (!check_readable("data\\sprites.txt", list, findings)) return catalogue;
   TokenReader tokens("data\\sprites.txt");
   const int32_t count = tokens.next_integer();
-  if (count < 0 || count > kMaxSets) {
-    faults.add(
-        list, tokens.here(),
-        "set count " + std::to_string(count) + " is outside 0 to " + std::to_string(kMaxSets));
+  if (count < 0 || count > kMaxSpriteSets) {
+    findings.fault(list, tokens.here(),
+                   "set count " + std::to_string(count) + " is outside 0 to " +
+                       std::to_string(kMaxSpriteSets));
     return catalogue;
   }
   if (count < kMinSpriteSets) {
-    faults.add(list, tokens.here(),
-               "only " + std::to_string(count) + " sets; the game draws sets up to " +
-                   std::to_string(kMinSpriteSets));
+    findings.fault(list, tokens.here(),
+                   "only " + std::to_string(count) + " sets; the game draws sets up to " +
+                       std::to_string(kMinSpriteSets));
   }
   catalogue.count = count;
+  size_t used = 0;
   for (int32_t i = 1; i <= count; ++i) {
     SetInfo info;
     info.name = tokens.next();
@@ -145,36 +218,41 @@ Catalogue check_sprites(Faults& faults) {
     const double frames = tokens.next_number();
     const int32_t last = round_half_even(frames - 1);
     const std::string set_label = "set " + std::to_string(i) + " (" + info.name + ")";
-    if (last < 0 || last >= kMaxFrames) {
-      faults.add(list, tokens.here(),
-                 set_label + ": frame count " + std::to_string(last + 1) + " is outside 1 to " +
-                     std::to_string(kMaxFrames));
+    if (last < 0 || last >= kMaxSpriteFrames) {
+      findings.fault(list, tokens.here(),
+                     set_label + ": frame count " + std::to_string(static_cast<int64_t>(last) + 1) +
+                         " is outside 1 to " + std::to_string(kMaxSpriteFrames));
     } else {
       info.frames = last + 1;
     }
     uint32_t width = 0;
     uint32_t height = 0;
     const std::string base = "art\\" + info.name;
-    const size_t before = faults.lines.size();
-    check_frame(list, name_at + ": " + set_label, base + "0.bmp", width, height, true, faults);
-    info.loaded = faults.lines.size() == before;
-    for (int32_t k = 1; info.loaded && k < info.frames; ++k) {
-      check_frame(list, name_at + ": " + set_label + " frame " + std::to_string(k),
-                  base + std::to_string(k) + ".bmp", width, height, false, faults);
+    const std::string where = name_at + ": " + set_label;
+    const size_t before = findings.report.faults.size();
+    if (check_set_memory(list, where, base, last, used, findings)) {
+      check_frame(list, where, base + "0.bmp", width, height, true, findings);
     }
-    catalogue.frames += info.frames;
+    info.loaded = findings.report.faults.size() == before;
+    for (int32_t k = 1; info.loaded && k < info.frames; ++k) {
+      check_frame(list, where + " frame " + std::to_string(k), base + std::to_string(k) + ".bmp",
+                  width, height, false, findings);
+    }
+    findings.report.frames += info.frames;
     catalogue.sets.push_back(std::move(info));
   }
+  findings.report.frame_bytes = used;
   const std::pair<int32_t, int32_t> font[] = {{kLetterSet, kLetterFrames},
                                               {kDigitSet, kDigitFrames}};
   for (const auto& [set, needed] : font) {
     if (catalogue.exists(set) && catalogue.sets[set].frames < needed) {
-      faults.add(list, "",
-                 "set " + std::to_string(set) + " (" + catalogue.sets[set].name + ") has " +
-                     std::to_string(catalogue.sets[set].frames) + " frames; the font needs " +
-                     std::to_string(needed));
+      findings.fault(list, "",
+                     "set " + std::to_string(set) + " (" + catalogue.sets[set].name + ") has " +
+                         std::to_string(catalogue.sets[set].frames) + " frames; the font needs " +
+                         std::to_string(needed));
     }
   }
+  findings.report.sets = count;
   return catalogue;
 }
 
@@ -183,92 +261,145 @@ struct WeaponInfo {
   int damage_token = 0;
 };
 
-std::vector<WeaponInfo> check_weapons(const Catalogue& catalogue, Faults& faults) {
+void check_weapon_row(TokenReader& tokens, int32_t w, const Catalogue& catalogue, WeaponInfo& info,
+                      Findings& findings) {
+  const std::string file = "data/weapon.txt";
+  const std::string label = "weapon " + std::to_string(w) + " (" + tokens.last() + ")";
+  const int32_t pickup = tokens.next_integer();
+  if (!catalogue.exists(pickup)) {
+    findings.fault(file, tokens.here(),
+                   label + ": pickup sprite set " + std::to_string(pickup) + " does not exist");
+  }
+  info.damage = tokens.next_integer();
+  info.damage_token = tokens.position();
+  const int32_t bullet = tokens.next_integer();
+  if (!catalogue.exists(bullet)) {
+    findings.fault(file, tokens.here(),
+                   label + ": bullet sprite set " + std::to_string(bullet) + " does not exist");
+  }
+  tokens.next();  // reserved
+  const float interval = round_to_float(tokens.next_number());
+  // Every shot starts the bullets' step wait anew, so a faster gun holds every bullet in flight
+  // still for as long as it fires.
+  if (!step_due(interval)) {
+    findings.warn(file, tokens.here(),
+                  label + ": fire interval " + seconds(interval) + " s is below the bullets' " +
+                      seconds(kStepSeconds) +
+                      " s step; while it fires, no bullet in flight moves");
+  }
+  tokens.next();  // bullet speed
+}
+
+std::vector<WeaponInfo> check_weapons(const Catalogue& catalogue, Findings& findings) {
   const std::string file = "data/weapon.txt";
   std::vector<WeaponInfo> weapons(1);
-  if (!file_exists("data\\weapon.txt")) {
-    faults.add(file, "", "missing");
-    return weapons;
-  }
+  if (!check_readable("data\\weapon.txt", file, findings)) return weapons;
   TokenReader tokens("data\\weapon.txt");
   const int32_t count = tokens.next_integer();
   if (count < 0) {
-    faults.add(file, tokens.here(), "weapon count " + std::to_string(count) + " is negative");
+    findings.fault(file, tokens.here(), "weapon count " + std::to_string(count) + " is negative");
     return weapons;
   }
-  if (count == 0) faults.add(file, tokens.here(), "no weapons; the ship starts with weapon 1");
-  for (int32_t w = 1; w <= count; ++w) {
-    const std::string name = tokens.next();
-    const std::string label = "weapon " + std::to_string(w) + " (" + name + ")";
-    const int32_t pickup = tokens.next_integer();
-    if (!catalogue.exists(pickup)) {
-      faults.add(file, tokens.here(),
-                 label + ": pickup sprite set " + std::to_string(pickup) + " does not exist");
-    }
-    WeaponInfo info;
-    info.damage = tokens.next_integer();
-    info.damage_token = tokens.position();
-    const int32_t bullet = tokens.next_integer();
-    if (!catalogue.exists(bullet)) {
-      faults.add(file, tokens.here(),
-                 label + ": bullet sprite set " + std::to_string(bullet) + " does not exist");
-    }
-    tokens.next();  // reserved
-    tokens.next();  // fire interval
-    tokens.next();  // bullet speed
-    weapons.push_back(info);
+  if (count > kMaxWeapons) {
+    findings.fault(file, tokens.here(),
+                   "weapon count " + std::to_string(count) + " is above " +
+                       std::to_string(kMaxWeapons) + "; the game loads no weapons");
+    return weapons;
   }
+  if (count == 0) findings.fault(file, tokens.here(), "no weapons; the ship starts with weapon 1");
+  // Rows past the end of the file exist all the same, with empty names and every number 0.
+  weapons.resize(static_cast<size_t>(count) + 1);
+  for (int32_t w = 1; w <= count; ++w) {
+    tokens.next();
+    if (tokens.last().empty() && tokens.at_end()) {
+      findings.warn(file, "",
+                    "the file ends before weapon " + std::to_string(w) + " of " +
+                        std::to_string(count) + "; weapons " + std::to_string(w) + " to " +
+                        std::to_string(count) + " have empty names and every number 0");
+      break;
+    }
+    check_weapon_row(tokens, w, catalogue, weapons[static_cast<size_t>(w)], findings);
+  }
+  findings.report.weapons = count;
   return weapons;
 }
-
-struct LevelTotals {
-  int64_t aliens = 0;
-};
 
 // Where each weapon row is first used by an alien, to name it when that row's damage is wrong.
 using WeaponUses = std::map<int32_t, std::string>;
 
-void check_level(int level, const Catalogue& catalogue, const std::vector<WeaponInfo>& weapons,
-                 WeaponUses& uses, LevelTotals& totals, Faults& faults) {
-  const std::string game_path = "data\\m" + std::to_string(level) + ".txt";
+// The sizes of a level as the formation loader takes them; false when it loads no cells.
+bool check_level_size(const std::string& file, TokenReader& tokens, int32_t& cols, int32_t& rows,
+                      Findings& findings) {
+  cols = tokens.next_integer();
+  const std::string cols_token = tokens.last();
+  rows = tokens.next_integer();
+  const std::string rows_token = tokens.last();
+  if (!is_number(cols_token) || !is_number(rows_token)) {
+    findings.fault(file, "",
+                   "the sizes '" + escape_token(cols_token) + "' and '" + escape_token(rows_token) +
+                       "' are not numbers; the game loads no aliens and the level is cleared "
+                       "at once");
+    return false;
+  }
+  if (cols < 0) {
+    findings.fault(file, "token 1", "column count " + std::to_string(cols) + " is negative");
+  }
+  if (rows < 0) {
+    findings.fault(file, "token 2", "row count " + std::to_string(rows) + " is negative");
+  }
+  if (cols < 0 || rows < 0) return false;
+  const int64_t cells = static_cast<int64_t>(cols) * rows;
+  const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+  if (cells > kMaxFormationCells) {
+    findings.fault(file, "",
+                   size + " cells is more than the game's " + std::to_string(kMaxFormationCells) +
+                       "; it loads no aliens and the level is cleared at once");
+    return false;
+  }
+  if (cells == 0) {
+    findings.fault(file, "", size + " cells: no aliens, so the level is cleared at once");
+    return false;
+  }
+  return true;
+}
+
+void check_level(int32_t level, const Catalogue& catalogue, const std::vector<WeaponInfo>& weapons,
+                 WeaponUses& uses, Findings& findings) {
+  const std::string game_path = level_file_name(level);
   const std::string file = host_path(game_path);
-  if (!file_exists(game_path)) {
-    faults.add(file, "", "missing");
-    return;
-  }
+  if (!check_readable(game_path, file, findings)) return;
   TokenReader tokens(game_path);
-  const int32_t cols = tokens.next_integer();
-  if (cols < 0)
-    faults.add(file, tokens.here(), "column count " + std::to_string(cols) + " is negative");
-  const int32_t rows = tokens.next_integer();
-  if (rows < 0)
-    faults.add(file, tokens.here(), "row count " + std::to_string(rows) + " is negative");
-  if (cols < 0 || rows < 0) return;
-  if (static_cast<int64_t>(cols) * rows > kMaxCells) {
-    faults.add(file, tokens.here(),
-               std::to_string(cols) + " x " + std::to_string(rows) + " cells is more than " +
-                   std::to_string(kMaxCells));
-    return;
-  }
+  int32_t cols = 0;
+  int32_t rows = 0;
+  if (!check_level_size(file, tokens, cols, rows, findings)) return;
   const auto table = static_cast<int32_t>(weapons.size()) - 1;
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= cols; ++c) {
+      if (tokens.at_end()) {
+        const int64_t cell = static_cast<int64_t>(r - 1) * cols + c;
+        findings.warn(file, "",
+                      "the file ends before cell " + std::to_string(cell) + " of " +
+                          std::to_string(static_cast<int64_t>(cols) * rows) + " (row " +
+                          std::to_string(r) + ", column " + std::to_string(c) +
+                          "); the rest are empty cells");
+        return;
+      }
       const int32_t sprite = tokens.next_integer();
       const int sprite_token = tokens.position();
       const int32_t weapon = tokens.next_integer();
       const std::string cell = "row " + std::to_string(r) + ", column " + std::to_string(c);
       const auto at = [&](int token) { return cell + " (token " + std::to_string(token) + ")"; };
       if (weapon < 0 || weapon > table) {
-        faults.add(file, at(tokens.position()),
-                   "weapon " + std::to_string(weapon) + " is outside 0 to " +
-                       std::to_string(table) + ", the weapons of the table");
+        findings.fault(file, at(tokens.position()),
+                       "weapon " + std::to_string(weapon) + " is outside 0 to " +
+                           std::to_string(table) + ", the weapons of the table");
         continue;
       }
       if (weapon == 0) continue;
-      ++totals.aliens;
+      ++findings.report.aliens;
       if (!catalogue.exists(sprite)) {
-        faults.add(file, at(sprite_token),
-                   "sprite set " + std::to_string(sprite) + " does not exist");
+        findings.fault(file, at(sprite_token),
+                       "sprite set " + std::to_string(sprite) + " does not exist");
       }
       uses.emplace(weapon, file + " " + at(tokens.position()));
     }
@@ -276,18 +407,31 @@ void check_level(int level, const Catalogue& catalogue, const std::vector<Weapon
 }
 
 void check_alien_damage(const std::vector<WeaponInfo>& weapons, const WeaponUses& uses,
-                        Faults& faults) {
+                        Findings& findings) {
   for (const auto& [weapon, first_use] : uses) {
     const WeaponInfo& info = weapons[static_cast<size_t>(weapon)];
     if (info.damage < 1 || info.damage > 3) {
-      faults.add("data/weapon.txt", "token " + std::to_string(info.damage_token),
-                 "weapon " + std::to_string(weapon) + " arms aliens (first at " + first_use +
-                     ") but its damage " + std::to_string(info.damage) + " is not 1 to 3");
+      findings.fault("data/weapon.txt", "token " + std::to_string(info.damage_token),
+                     "weapon " + std::to_string(weapon) + " arms aliens (first at " + first_use +
+                         ") but its damage " + std::to_string(info.damage) + " is not 1 to 3");
     }
   }
 }
 
 }  // namespace
+
+ContentReport check_content() {
+  ContentReport report;
+  Findings findings{report};
+  const Catalogue catalogue = check_sprites(findings);
+  const std::vector<WeaponInfo> weapons = check_weapons(catalogue, findings);
+  WeaponUses uses;
+  for (int32_t level = 1; level <= kLastLevel; ++level) {
+    check_level(level, catalogue, weapons, uses, findings);
+  }
+  check_alien_damage(weapons, uses, findings);
+  return report;
+}
 
 int run_check(const Args& args) {
   if (args.size() > 1) {
@@ -304,24 +448,23 @@ int run_check(const Args& args) {
       return 2;
     }
   }
-  Faults faults;
-  const Catalogue catalogue = check_sprites(faults);
-  const std::vector<WeaponInfo> weapons = check_weapons(catalogue, faults);
-  WeaponUses uses;
-  LevelTotals totals;
-  for (int level = 0; level < kLevels; ++level) {
-    check_level(level, catalogue, weapons, uses, totals, faults);
+  const ContentReport report = check_content();
+  for (const std::string& line : report.faults) std::printf("%s\n", line.c_str());
+  for (const std::string& line : report.warnings) std::printf("%s\n", line.c_str());
+  if (!report.warnings.empty()) {
+    std::fprintf(stderr, "zorblax-tool check: %zu warning%s\n", report.warnings.size(),
+                 report.warnings.size() == 1 ? "" : "s");
   }
-  check_alien_damage(weapons, uses, faults);
-
-  for (const std::string& line : faults.lines) std::printf("%s\n", line.c_str());
-  if (!faults.lines.empty()) {
-    std::fprintf(stderr, "zorblax-tool check: %zu fault%s\n", faults.lines.size(),
-                 faults.lines.size() == 1 ? "" : "s");
+  if (!report.faults.empty()) {
+    std::fprintf(stderr, "zorblax-tool check: %zu fault%s\n", report.faults.size(),
+                 report.faults.size() == 1 ? "" : "s");
     return 1;
   }
-  std::printf("content ok: %d sets of %lld frames, %zu weapons, %d levels of %lld aliens\n",
-              catalogue.count, static_cast<long long>(catalogue.frames), weapons.size() - 1,
-              kLevels, static_cast<long long>(totals.aliens));
+  std::printf(
+      "content ok: %d sets of %lld frames in %zu KiB (at most %s a set and %s in all), %d "
+      "weapons, %d levels of %lld aliens\n",
+      report.sets, static_cast<long long>(report.frames), (report.frame_bytes + 1023) / 1024,
+      mib(kSetBudgetBytes).c_str(), mib(kCatalogueBudgetBytes).c_str(), report.weapons, kLastLevel,
+      static_cast<long long>(report.aliens));
   return 0;
 }

@@ -5,26 +5,7 @@
 
 #include "assets/data_file.h"
 #include "zorblax_tool/commands.h"
-
-namespace {
-
-// Brackets mark the token's ends, so they and the backslash are escaped like unprintable bytes.
-std::string escape_token(const std::string& token) {
-  std::string out;
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7E || c == '\\' || c == '[' || c == ']') {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "zorblax_tool/token_text.h"
 
 int run_tokens(const Args& args) {
   if (args.size() != 1) {
