@@ -1,6 +1,6 @@
 // The whole contract between the game and the machine it runs on: the screen with its two
 // pages, the keyboard by PC set-1 scan code, the key queue, the mouse, the clock, sleep,
-// random numbers, exit, files and images. The game asks; the platform answers.
+// random numbers, exit, files, images and sound. The game asks; the platform answers.
 #pragma once
 
 #include <cstddef>
@@ -114,3 +114,26 @@ void blit_keyed(const uint32_t* image, int x, int y);
 // out = page + floor((image - page) * (alpha + 1) / 256) per channel, alpha 0 draws nothing
 // and 255 draws as blit_keyed. Alphas outside 0..255 are clamped.
 void blit_blended(const uint32_t* image, int x, int y, int alpha);
+
+// ---- Sound --------------------------------------------------------------------------------
+//
+// Sounds live in numbered slots, each read once from a WAV file and played on request. Sound is
+// an addition on top of the game: no sound operation takes time on the game's clock, waits,
+// draws a random number or fails in a way the game could see, and a slot that holds nothing
+// plays silence. M mutes and unmutes, below the game.
+
+inline constexpr int kSoundSlots = 32;
+
+// Reads the WAV file at the game path into the slot. On refusal (no such file, a file the
+// reader turns away, a slot outside 0..kSoundSlots-1) the slot is left as it was and false is
+// returned.
+bool load_sound(int sound, std::string_view game_path);
+
+// Starts the slot's sound once, over whatever else is playing.
+void play_sound(int sound);
+
+// Keeps the slot's sound playing as a loop: the first hold starts it, and it stops a moment
+// (kSoundHoldSeconds) after the last hold. A thing that makes a steady noise holds it every
+// frame, so the noise ends with the thing however the thing ends.
+void hold_sound(int sound);
+inline constexpr double kSoundHoldSeconds = 0.1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "assets/weapons.h"
@@ -32,6 +33,7 @@ void show_banner(GameState& state) {
   clear_page();
   draw_text("Level " + std::to_string(state.level), round_half_even(state.screen_w / 2.0 - 32),
             round_half_even(state.screen_h / 2.0 - 4), state);
+  play_sound(kSoundLevelBanner);
 }
 
 // The key that ended the last level (fire, usually) is still held when the banner comes up,

@@ -4,6 +4,7 @@
 #include "play/pause.h"
 
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/text.h"
@@ -36,6 +37,7 @@ void flip_play_clocks(GameState& state) {
 }  // namespace
 
 void pause_game(GameState& state) {
+  play_sound(kSoundPause);
   flip_play_clocks(state);
   // Right after a flip the work page holds the frame before the last one; show it and write
   // on it, since nothing is redrawn while paused.
@@ -49,5 +51,6 @@ void pause_game(GameState& state) {
     sleep_ms(kPauseStepMs);
   } while (key_held(kKeyP) == 0 && key_held(kKeyEscape) == 0);
   wait_keys_released(kKeyP, kKeyP);
+  play_sound(kSoundResume);
   flip_play_clocks(state);
 }

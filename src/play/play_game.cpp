@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/text.h"
@@ -64,7 +65,10 @@ bool game_lost(const GameState& state) {
 // The delay is timed from the first frame that sees the formation cleared; play goes on
 // under the text until the next level's banner.
 void run_cleared_level(GameState& state) {
-  if (state.cleared_at == 0) state.cleared_at = stored_clock();
+  if (state.cleared_at == 0) {
+    state.cleared_at = stored_clock();
+    play_sound(kSoundLevelCleared);
+  }
   draw_text("Level Cleared", round_half_even(state.screen_w / 2.0 - 52),
             round_half_even(state.screen_h / 2.0 - 4), state);
   if (read_clock() - state.cleared_at > kClearedDelay) start_level(state);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "platform/platform.h"
@@ -296,6 +297,7 @@ int32_t lowered(int32_t value, int64_t by) {
 }
 
 void explode_alien(GameState& state, const Formation& f, const Alien& alien) {
+  play_sound(kSoundAlienDestroyed);
   const ScreenPoint at = alien_position(f, alien);
   spawn_particles(state, kExplosionBurst, to_pixel(at.x), to_pixel(at.y), kExplosionSet);
 }
@@ -305,7 +307,10 @@ void hit_ship(GameState& state, const FrameBoxes& boxes, const Box& shot, Bullet
   Ship& ship = *state.ship;
   ship.shield = lowered(ship.shield, bullet.damage);
   // A fatal hit shows no flash: the ship's next step takes the life.
-  if (ship.shield > 0) ship.hit_time = stored_clock();
+  if (ship.shield > 0) {
+    ship.hit_time = stored_clock();
+    play_sound(kSoundShipHit);
+  }
   bullet.damage = 0;
 }
 
@@ -318,7 +323,10 @@ void hit_aliens(GameState& state, const FrameBoxes& boxes, const Box& shot, Bull
   Alien& alien = f.cells[static_cast<size_t>(boxes.aliens.entry(found).slot)];
   alien.hp = lowered(alien.hp, bullet.damage);
   bullet.damage = 0;
-  if (alien.hp >= 1) return;
+  if (alien.hp >= 1) {
+    play_sound(kSoundAlienHit);
+    return;
+  }
   explode_alien(state, f, alien);
   // No draw at all unless the pickup would be an upgrade.
   if (state.ship && state.ship->weapon < alien.drop_weapon) {
@@ -346,6 +354,9 @@ void hit_objects(GameState& state, FrameBoxes& boxes, const Box& shot, Bullet& b
       // vanish with the saucer.
       FieldObject& saucer = state.objects->slots[static_cast<size_t>(i)];
       if (saucer.kind == kSaucer) saucer.kind = kFree;
+      play_sound(kSoundSaucerDestroyed);
+    } else {
+      play_sound(kSoundBarrierHit);
     }
     bullet.damage = 0;
   }
@@ -376,7 +387,10 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
     Alien& alien = f.cells[static_cast<size_t>(boxes.aliens.entry(index).slot)];
     if (alien.hp <= 0) continue;
     barrier.value = lowered(barrier.value, alien.hp);
-    if (barrier.value <= 0) barrier.kind = kFree;
+    if (barrier.value <= 0 && barrier.kind != kFree) {
+      barrier.kind = kFree;
+      play_sound(kSoundBarrierDestroyed);
+    }
     alien.hp = 0;
     explode_alien(state, f, alien);
   }
@@ -385,6 +399,8 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
 void collect_pickup(GameState& state, const FrameBoxes& boxes, FieldObject& o) {
   if (!overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
   Ship& ship = *state.ship;
+  if (o.kind == kLifePickup) play_sound(kSoundLifePickup);
+  if (o.kind == kWeaponPickup) play_sound(kSoundWeaponPickup);
   if (o.kind == kLifePickup) ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
   // Even a lower weapon is taken.
   if (o.kind == kWeaponPickup) ship.weapon = o.value;

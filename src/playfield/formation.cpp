@@ -7,6 +7,7 @@
 
 #include "assets/data_file.h"
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/weapons.h"
@@ -110,6 +111,7 @@ void fire_aliens(GameState& state) {
       const ScreenPoint at = alien_position(f, alien);
       fire_bullet(state, to_pixel(at.x), to_pixel(at.y), 0, kAlienBulletSpeed, alien.damage,
                   alien_bullet_sprite(alien.damage), kAlienOwner);
+      play_sound(kSoundAlienShot);
     }
     const double now = read_clock();
     alien.fire_time = static_cast<float>(now - random_unit());

@@ -2,8 +2,10 @@
 // object steps on its own clock and is retired once it leaves the screen sideways.
 #include "playfield/objects.h"
 
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
+#include "platform/platform.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
 #include "shell/game_state.h"
@@ -34,6 +36,7 @@ void update_objects(GameState& state) {
   const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
   for (FieldObject& o : state.objects->items()) {
     if (o.kind == kFree) continue;
+    if (o.kind == kSaucer) hold_sound(kSoundSaucer);
     const float elapsed = seconds_since(o.step_time);
     if (!step_due(elapsed)) continue;
     o.x = moved(o.x, o.vx, elapsed);

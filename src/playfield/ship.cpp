@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/weapons.h"
@@ -37,6 +38,7 @@ void step_ship(GameState& state, Ship& ship) {
   if (ship.shield <= 0) {
     // One life goes however deep the shield fell, and the ship starts again mid-screen.
     ship.lives -= 1;
+    play_sound(kSoundLifeLost);
     ship.shield = 3;
     spawn_particles(state, kLifeBurst, to_pixel(ship.x), to_pixel(ship.y), kExplosionSet);
     ship.x = round_half_even(state.screen_w / 2.0 * 10 - 80);
@@ -67,6 +69,7 @@ void fire_weapon(GameState& state, Ship& ship) {
   fire_bullet(state, round_half_even(ship.x / 10.0 + w / 2 - 2), to_pixel(ship.y), 0,
               upward_speed(weapon->bullet_speed), weapon->damage, weapon->bullet_sprite,
               kShipOwner);
+  play_sound(ship_shot_sound(weapon->damage));
   ship.shot_time = stored_clock();
 }
 

@@ -1,6 +1,7 @@
 // Start-up and the two helpers every screen loop uses: the page flip and the key wait.
 #include "shell/game_state.h"
 
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "platform/platform.h"
 
@@ -11,6 +12,7 @@ void init_game(GameState& state) {
   state.screen_h = 240;
   set_screen_mode(state);
   load_sprites(state);
+  load_sounds();
 }
 
 void set_screen_mode(GameState& state) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"
@@ -83,13 +84,18 @@ void title_menu(GameState& state) {
         (mouse.buttons & kLeftButton) != 0 && (previous_buttons & kLeftButton) == 0;
     if (pressed) {
       if (pointer_hits(state, kFullscreenBox, mouse)) {
+        play_sound(kSoundMenuClick);
         state.fullscreen = static_cast<int8_t>(1 - state.fullscreen);
       }
       if (pointer_hits(state, kStartBox, mouse)) {
+        play_sound(kSoundMenuClick);
         run_intro(state);
         return;
       }
-      if (pointer_hits(state, kQuitBox, mouse)) quit_program(state);
+      if (pointer_hits(state, kQuitBox, mouse)) {
+        play_sound(kSoundMenuClick);
+        quit_program(state);
+      }
     }
     previous_buttons = mouse.buttons;
     flip_pages(state);

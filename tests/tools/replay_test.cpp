@@ -27,18 +27,35 @@
 namespace {
 
 const std::vector<std::string> kTraceKeys = {
-    "t",       "level",        "page",         "lives",     "shield",   "weapon",
-    "ship_x",  "ship_y",       "aliens_alive", "march_dir", "origin_x", "origin_y",
-    "bullets", "live_bullets", "particles",    "objects",   "fps",      "fullscreen"};
+    "t",         "level",        "page",      "lives",      "shield",   "weapon",  "ship_x",
+    "ship_y",    "aliens_alive", "march_dir", "origin_x",   "origin_y", "bullets", "live_bullets",
+    "particles", "objects",      "fps",       "fullscreen", "sounds"};
 
-// One trace line: its keys in the order written, and each value (nullopt for null).
+// One trace line: its keys in the order written, and each value (nullopt for null); a list of
+// names is kept apart.
 struct TraceRow {
   std::vector<std::string> keys;
   std::map<std::string, std::optional<double>> values;
+  std::map<std::string, std::vector<std::string>> lists;
   std::optional<double> operator[](const std::string& key) const { return values.at(key); }
 };
 
-// The trace holds flat objects of numbers and nulls only, which is all this reader takes.
+// ["a","b"] into its names.
+std::vector<std::string> parse_name_list(const std::string& value) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(value.size() >= 2 && value.front() == '[' && value.back() == ']') << value;
+  for (size_t at = 1; at + 1 < value.size();) {
+    const size_t close = value.find('"', at + 1);
+    EXPECT_EQ(value[at], '"') << value;
+    if (value[at] != '"' || close == std::string::npos) break;
+    names.push_back(value.substr(at + 1, close - at - 1));
+    at = close + 2;  // past the quote and the comma
+  }
+  return names;
+}
+
+// The trace holds flat objects of numbers, nulls and lists of names, which is all this reader
+// takes.
 TraceRow parse_trace_line(const std::string& line) {
   TraceRow row;
   EXPECT_TRUE(line.size() >= 2 && line.front() == '{' && line.back() == '}') << line;
@@ -48,6 +65,15 @@ TraceRow parse_trace_line(const std::string& line) {
     EXPECT_EQ(line[at], '"') << line;
     if (key_end == std::string::npos || line[at] != '"') break;
     const std::string key = line.substr(at + 1, key_end - at - 1);
+    if (line[key_end + 2] == '[') {
+      const size_t close = line.find(']', key_end);
+      EXPECT_NE(close, std::string::npos) << line;
+      if (close == std::string::npos) break;
+      row.keys.push_back(key);
+      row.lists[key] = parse_name_list(line.substr(key_end + 2, close - key_end - 1));
+      at = close + 2;
+      continue;
+    }
     size_t value_end = line.find(',', key_end);
     if (value_end == std::string::npos) value_end = line.size() - 1;
     const std::string value = line.substr(key_end + 2, value_end - key_end - 2);

@@ -1,10 +1,12 @@
 // zorblax-assets: builds the game's content directory from the text sources under content/:
-// every art source becomes its set's BMP frame files, and the data files are copied as they are.
+// every art source becomes its set's BMP frame files, every sound source its WAV file, and the
+// data files are copied as they are.
 //
-//   zorblax-assets --out DIR [--art SOURCE.txt...] [--data FILE...]
+//   zorblax-assets --out DIR [--art SOURCE.txt...] [--sound SOURCE.txt...] [--data FILE...]
 //
 // The set named NAME in the sprite list comes from art source NAME.txt; frame k is written to
-// DIR/art/NAMEk.bmp. Faults are reported as "FILE:LINE: message" and make the exit status 1.
+// DIR/art/NAMEk.bmp. Sound source NAME.txt is written to DIR/sound/NAME.wav. Faults are
+// reported as "FILE:LINE: message" and make the exit status 1.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 
 #include "art_source.h"
 #include "bmp_writer.h"
+#include "platform/wav.h"
+#include "sound_source.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ namespace fs = std::filesystem;
 struct Options {
   fs::path out;
   std::vector<fs::path> art;
+  std::vector<fs::path> sound;
   std::vector<fs::path> data;
 };
 
@@ -36,6 +41,8 @@ bool parse_options(int argc, char** argv, Options& options) {
       list = nullptr;
     } else if (arg == "--art") {
       list = &options.art;
+    } else if (arg == "--sound") {
+      list = &options.sound;
     } else if (arg == "--data") {
       list = &options.data;
     } else if (list != nullptr) {
@@ -87,12 +94,37 @@ bool compile_art(const fs::path& source, const fs::path& art_dir, std::set<fs::p
   return true;
 }
 
-// A renamed or shortened set must not leave its old frames behind for the game to load.
-void remove_stale_frames(const fs::path& art_dir, const std::set<fs::path>& written) {
+bool compile_sound(const fs::path& source, const fs::path& sound_dir, std::set<fs::path>& written) {
+  std::string text;
+  if (!read_text(source, text)) {
+    std::fprintf(stderr, "%s:0: cannot read the file\n", source.string().c_str());
+    return false;
+  }
+  SoundSource sound;
+  std::string error;
+  if (!parse_sound_source(source.string(), text, sound, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  const std::vector<int16_t> samples = synthesize_sound(sound);
+  const fs::path target = sound_dir / (source.stem().string() + ".wav");
+  if (!write_bytes(target, encode_wav(samples.data(), samples.size(), 1, kSoundRate))) {
+    std::fprintf(stderr, "%s:0: cannot write %s\n", source.string().c_str(),
+                 target.string().c_str());
+    return false;
+  }
+  written.insert(target.filename());
+  return true;
+}
+
+// A renamed or shortened set, or a renamed sound, must not leave its old files behind for the
+// game to load.
+void remove_stale_files(const fs::path& dir, const char* extension,
+                        const std::set<fs::path>& written) {
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(art_dir, error)) {
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
     const fs::path name = entry.path().filename();
-    if (entry.path().extension() == ".bmp" && written.count(name) == 0) {
+    if (entry.path().extension() == extension && written.count(name) == 0) {
       fs::remove(entry.path(), error);
     }
   }
@@ -103,19 +135,29 @@ void remove_stale_frames(const fs::path& art_dir, const std::set<fs::path>& writ
 int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fputs("usage: zorblax-assets --out DIR [--art SOURCE.txt...] [--data FILE...]\n", stderr);
+    std::fputs(
+        "usage: zorblax-assets --out DIR [--art SOURCE.txt...] [--sound SOURCE.txt...] "
+        "[--data FILE...]\n",
+        stderr);
     return 2;
   }
   const fs::path art_dir = options.out / "art";
+  const fs::path sound_dir = options.out / "sound";
   const fs::path data_dir = options.out / "data";
   std::error_code error;
   fs::create_directories(art_dir, error);
+  fs::create_directories(sound_dir, error);
   fs::create_directories(data_dir, error);
 
   bool ok = true;
   std::set<fs::path> written;
   for (const fs::path& source : options.art) ok = compile_art(source, art_dir, written) && ok;
-  if (ok) remove_stale_frames(art_dir, written);
+  if (ok) remove_stale_files(art_dir, ".bmp", written);
+  std::set<fs::path> sounds_written;
+  for (const fs::path& source : options.sound) {
+    ok = compile_sound(source, sound_dir, sounds_written) && ok;
+  }
+  if (ok) remove_stale_files(sound_dir, ".wav", sounds_written);
 
   for (const fs::path& file : options.data) {
     fs::copy_file(file, data_dir / file.filename(), fs::copy_options::overwrite_existing, error);

@@ -19,7 +19,8 @@ constexpr Command kCommands[] = {
     {"check", run_check, "check [DIR]              report every break of the content's limits"},
     {"sheet", run_sheet, "sheet DIR OUT.png        draw every sprite set on a contact sheet"},
     {"replay", run_replay,
-     "replay SCRIPT [--trace FILE] [--shot T:FILE.png]...  run the game from a timed script"},
+     "replay SCRIPT [--trace FILE] [--shot T:FILE.png]... [--audio FILE.wav]  run the game from "
+     "a timed script"},
     {"playtest", run_playtest,
      "playtest [--seeds N] [--style naive|steady|skilled] [--jobs N]  measure the levels"},
 };

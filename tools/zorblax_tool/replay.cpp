@@ -1,5 +1,6 @@
 // 'replay': the whole game, its real main path, on the scripted platform, driven by a timed
-// input script; what it did is written as a trace of every page flip and as screenshots.
+// input script; what it did is written as a trace of every page flip, as screenshots and as
+// the sound mix it played.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,10 @@
 namespace {
 
 int print_replay_usage() {
-  std::fputs("usage: zorblax-tool replay SCRIPT [--trace FILE] [--shot T:FILE.png]...\n", stderr);
+  std::fputs(
+      "usage: zorblax-tool replay SCRIPT [--trace FILE] [--shot T:FILE.png]... "
+      "[--audio FILE.wav]\n",
+      stderr);
   return 2;
 }
 
@@ -35,6 +39,8 @@ int run_replay(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--trace" && i + 1 < args.size()) {
       options.trace_path = args[++i];
+    } else if (args[i] == "--audio" && i + 1 < args.size()) {
+      options.audio_path = args[++i];
     } else if (args[i] == "--shot" && i + 1 < args.size()) {
       ReplayShot shot;
       if (!parse_shot(args[++i], shot)) {

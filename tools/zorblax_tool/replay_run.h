@@ -1,6 +1,6 @@
 // Runs a program on the scripted platform from a parsed script, writing a trace of every page
-// flip and screenshots at given times. Kept in a header so that tests can run the same replay
-// in-process, with the real program or a small one of their own.
+// flip, screenshots at given times and the sound mix of the whole run. Kept in a header so that
+// tests can run the same replay in-process, with the real program or a small one of their own.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/sounds.h"
 #include "platform/script/script_platform.h"
 #include "shell/game_state.h"
 
@@ -21,6 +22,7 @@ struct ReplayShot {
 struct ReplayOptions {
   std::string trace_path;  // empty: no trace
   std::vector<ReplayShot> shots;
+  std::string audio_path;  // empty: no sound mix
 };
 
 struct ReplayResult {
@@ -110,6 +112,25 @@ inline std::string trace_line(const GameState& state) {
   return line;
 }
 
+// The trace's "sounds" value: the names of the sounds started since the last call, as a JSON
+// list; `next` counts the starts already listed.
+inline std::string trace_sounds(size_t& next) {
+  const std::vector<ScriptSound>& starts = script_sound_starts();
+  std::string list = "[";
+  for (; next < starts.size(); ++next) {
+    const int sound = starts[next].sound;
+    if (list.size() > 1) list += ",";
+    list += "\"";
+    if (sound >= 0 && sound < kSoundEvents) {
+      list += kSoundEventNames[sound];
+    } else {
+      list += "sound" + std::to_string(sound);
+    }
+    list += "\"";
+  }
+  return list + "]";
+}
+
 // Runs `program` (the game's run_program, or a test's own) on a fresh GameState until it exits
 // or the script ends. Shots are taken at the first flip at or after their time; a shot whose
 // time came while the program was waiting without flipping (a banner's key wait) is taken of
@@ -139,9 +160,11 @@ inline ReplayResult replay_program(const Script& script, const ReplayOptions& op
   auto state = std::make_unique<GameState>();
 
   reset_script_platform(script);
+  size_t sounds_traced = 0;
   set_flip_hook([&] {
     if (trace != nullptr) {
-      const std::string line = trace_line(*state);
+      std::string line = trace_line(*state);
+      line.insert(line.size() - 1, ",\"sounds\":" + trace_sounds(sounds_traced));
       std::fprintf(trace, "%s\n", line.c_str());
     }
     for (size_t i = 0; i < options.shots.size(); ++i) {
@@ -171,6 +194,9 @@ inline ReplayResult replay_program(const Script& script, const ReplayOptions& op
   }
   if (trace != nullptr && std::fclose(trace) != 0) {
     result.problems.push_back("cannot write the trace file " + options.trace_path);
+  }
+  if (!options.audio_path.empty() && !save_sound_mix(options.audio_path)) {
+    result.problems.push_back("cannot write the sound mix " + options.audio_path);
   }
   return result;
 }

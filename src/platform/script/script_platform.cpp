@@ -10,6 +10,7 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "platform/script/script_sound.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void reset_script_platform(const Script& script) {
   p.quantum = std::max<Ticks>(1, to_ticks(script.settings.quantum));
   p.frame_time = std::max<Ticks>(0, to_ticks(script.settings.frame_time));
   reset_pages(0, 0, 0);
+  reset_script_sound();
   // Events at time 0 are already in force when the program makes its first call.
   apply_due_events();
 }
@@ -143,6 +145,7 @@ void script_key(int code, bool down) {
   if (code < 0 || code > 127) return;
   // A window without focus receives no key presses, so none can start while it is away.
   if (down && !p.focused) return;
+  note_script_key(code, down, p.held[code]);
   p.held[code] = down;
 }
 

@@ -90,3 +90,27 @@ int64_t script_slept_ms();
 
 // Saves a page (the visible one by default) as a PNG file.
 bool save_page_png(const std::string& path, int page = -1);
+
+// ---- Sound ----------------------------------------------------------------------------------
+//
+// The scripted platform hears every sound request at its virtual time, whether or not the slot
+// holds a sound, so what is recorded depends on the game alone and never on its files.
+
+struct ScriptSound {
+  double time = 0;  // virtual seconds since start-up
+  int sound = 0;
+};
+
+// Every sound started since the reset, in order: each play_sound and each hold that began a
+// loop.
+const std::vector<ScriptSound>& script_sound_starts();
+
+// Whether M has muted the sound (it toggles at every press).
+bool script_muted();
+
+// The mix of the run so far, mono 16-bit samples at 48 kHz: a sound requested at virtual time t
+// starts at sample round(t x 48000), and the mix ends at the present virtual time.
+std::vector<int16_t> render_script_mix();
+
+// Writes render_script_mix() as a 16-bit PCM WAV file.
+bool save_sound_mix(const std::string& path);

@@ -102,6 +102,7 @@ void press_key(const SDL_KeyboardEvent& event) {
   if (!input.down[key]) {
     input.down[key] = true;
     if (const int code = set1_code(key)) ++input.held[code];
+    if (key == SDL_SCANCODE_M) toggle_sound_mute();
   }
   queue_key_press(event.keysym);
 }

@@ -109,3 +109,14 @@ void point_at(int x, int y);
 bool window_pointer(int& x, int& y);
 bool window_focused();
 uint64_t move_key_polls();
+
+// ---- Sound ----------------------------------------------------------------------------------
+
+// M, pressed in the window: sound off, or back on. The key still reaches the game as any key.
+void toggle_sound_mute();
+
+// Whether an audio device is open and playing the mix.
+bool sound_device_open();
+
+// Closes the audio device; the next load_sound opens it again.
+void close_audio();

@@ -366,6 +366,7 @@ void close_screen() {
   drop_window();
   forget_input(true);
   close_pads();
+  close_audio();
   if (SDL_WasInit(0)) SDL_Quit();
 }
 

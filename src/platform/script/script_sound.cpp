@@ -1,0 +1,170 @@
+// Sound on the scripted platform: requests are recorded at their virtual time and rendered
+// afterwards with the real mixer, sample-exact to the virtual clock, so a replay can be listened
+// to and its sounds checked in a test. Nothing here moves the clock.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/mixer.h"
+#include "platform/platform.h"
+#include "platform/script/script_platform.h"
+#include "platform/script/script_sound.h"
+#include "platform/wav.h"
+
+namespace {
+
+constexpr int kMuteKey = 50;  // M
+
+// One loop's life: from its first hold to kSoundHoldSeconds after its last.
+struct HeldSpan {
+  int sound = 0;
+  double start = 0;
+  double until = 0;
+};
+
+struct ScriptSoundState {
+  std::vector<int16_t> clips[kSoundSlots];
+  std::vector<ScriptSound> starts;
+  std::vector<bool> start_is_loop;
+  std::vector<HeldSpan> spans;
+  std::vector<double> mute_toggles;
+  bool muted = false;
+};
+
+ScriptSoundState& sound_state() {
+  static ScriptSoundState state;
+  return state;
+}
+
+bool is_slot(int sound) {
+  return sound >= 0 && sound < kSoundSlots;
+}
+
+int64_t sample_at(double seconds) {
+  return std::llround(seconds * kSoundRate);
+}
+
+// One thing the render does at a sample: start a sound, let a loop go, or toggle the mute.
+struct MixAction {
+  int64_t sample = 0;
+  enum class Kind { kStart, kLoop, kRelease, kMute } kind = Kind::kStart;
+  int sound = 0;
+};
+
+std::vector<MixAction> mix_actions() {
+  const ScriptSoundState& s = sound_state();
+  std::vector<MixAction> actions;
+  for (size_t i = 0; i < s.starts.size(); ++i) {
+    const auto kind = s.start_is_loop[i] ? MixAction::Kind::kLoop : MixAction::Kind::kStart;
+    actions.push_back({sample_at(s.starts[i].time), kind, s.starts[i].sound});
+  }
+  for (const HeldSpan& span : s.spans) {
+    actions.push_back({sample_at(span.until), MixAction::Kind::kRelease, span.sound});
+  }
+  for (const double time : s.mute_toggles) {
+    actions.push_back({sample_at(time), MixAction::Kind::kMute, 0});
+  }
+  // Requests of one moment keep the order they were made in; a loop let go at the moment it is
+  // held anew is let go first, so the new hold takes it back.
+  auto rank = [](const MixAction& a) { return a.kind == MixAction::Kind::kRelease ? 0 : 1; };
+  std::stable_sort(actions.begin(), actions.end(), [&](const MixAction& a, const MixAction& b) {
+    return a.sample != b.sample ? a.sample < b.sample : rank(a) < rank(b);
+  });
+  return actions;
+}
+
+}  // namespace
+
+void reset_script_sound() {
+  sound_state() = ScriptSoundState{};
+}
+
+void note_script_key(int code, bool down, bool was_down) {
+  if (code != kMuteKey || !down || was_down) return;
+  ScriptSoundState& s = sound_state();
+  s.muted = !s.muted;
+  s.mute_toggles.push_back(script_time());
+}
+
+bool load_sound(int sound, std::string_view game_path) {
+  if (!is_slot(sound)) return false;
+  std::vector<int16_t> samples;
+  if (read_wav(host_path(game_path), samples).fault != WavFault::kNone) return false;
+  sound_state().clips[sound] = std::move(samples);
+  return true;
+}
+
+void play_sound(int sound) {
+  if (!is_slot(sound)) return;
+  ScriptSoundState& s = sound_state();
+  s.starts.push_back({script_time(), sound});
+  s.start_is_loop.push_back(false);
+}
+
+void hold_sound(int sound) {
+  if (!is_slot(sound)) return;
+  ScriptSoundState& s = sound_state();
+  const double now = script_time();
+  for (auto span = s.spans.rbegin(); span != s.spans.rend(); ++span) {
+    if (span->sound != sound) continue;
+    if (now <= span->until) {
+      span->until = now + kSoundHoldSeconds;
+      return;
+    }
+    break;
+  }
+  s.spans.push_back({sound, now, now + kSoundHoldSeconds});
+  s.starts.push_back({now, sound});
+  s.start_is_loop.push_back(true);
+}
+
+const std::vector<ScriptSound>& script_sound_starts() {
+  return sound_state().starts;
+}
+
+bool script_muted() {
+  return sound_state().muted;
+}
+
+std::vector<int16_t> render_script_mix() {
+  const ScriptSoundState& s = sound_state();
+  const auto total = static_cast<size_t>(std::max<int64_t>(0, sample_at(script_time())));
+  std::vector<int16_t> out(total, 0);
+  Mixer mixer;
+  size_t at = 0;
+  auto mix_until = [&](int64_t sample) {
+    const auto end =
+        static_cast<size_t>(std::clamp<int64_t>(sample, 0, static_cast<int64_t>(total)));
+    if (end > at) mixer.mix(out.data() + at, end - at);
+    at = std::max(at, end);
+  };
+  for (const MixAction& action : mix_actions()) {
+    mix_until(action.sample);
+    const std::vector<int16_t>& clip = s.clips[action.sound];
+    switch (action.kind) {
+      case MixAction::Kind::kStart:
+        mixer.start(action.sound, clip.data(), clip.size(), false);
+        break;
+      case MixAction::Kind::kLoop:
+        mixer.start(action.sound, clip.data(), clip.size(), true);
+        break;
+      case MixAction::Kind::kRelease:
+        mixer.release(action.sound);
+        break;
+      case MixAction::Kind::kMute:
+        mixer.set_muted(!mixer.muted());
+        break;
+    }
+  }
+  mix_until(static_cast<int64_t>(total));
+  return out;
+}
+
+bool save_sound_mix(const std::string& path) {
+  const std::vector<int16_t> mix = render_script_mix();
+  const std::vector<uint8_t> bytes = encode_wav(mix.data(), mix.size(), 1, kSoundRate);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}

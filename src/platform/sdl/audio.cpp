@@ -1,0 +1,142 @@
+// Sound on the real machine: one audio device opened with the first sound loaded, and the shared
+// mixer run in SDL's audio callback. The game thread only ever writes to a lock-free ring (a new
+// sound) or an atomic (a held loop), so play_sound never waits, never allocates and costs the
+// frame loop a few nanoseconds. No device, or one that will not open: silence, nothing else.
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/wav.h"
+
+namespace {
+
+// More requests than this between two callbacks (about ten milliseconds) are dropped.
+constexpr uint32_t kRingLength = 64;
+constexpr uint16_t kCallbackFrames = 512;
+
+struct Audio {
+  SDL_AudioDeviceID device = 0;
+  bool tried = false;
+  std::array<std::vector<int16_t>, kSoundSlots> clips;
+  Mixer mixer;
+  // Written by the game thread only (head) and by the callback only (tail).
+  std::array<uint8_t, kRingLength> ring{};
+  std::atomic<uint32_t> head{0};
+  std::atomic<uint32_t> tail{0};
+  // Per slot, the performance-counter reading until which its loop is held; 0 for none.
+  std::array<std::atomic<uint64_t>, kSoundSlots> held_until{};
+  std::atomic<bool> muted{false};
+  uint64_t hold_ticks = 0;
+};
+
+Audio audio;
+
+bool is_slot(int sound) {
+  return sound >= 0 && sound < kSoundSlots;
+}
+
+void start_requested_sounds() {
+  const uint32_t head = audio.head.load(std::memory_order_acquire);
+  uint32_t tail = audio.tail.load(std::memory_order_relaxed);
+  for (; tail != head; ++tail) {
+    const int sound = audio.ring[tail % kRingLength];
+    const std::vector<int16_t>& clip = audio.clips[static_cast<size_t>(sound)];
+    audio.mixer.start(sound, clip.data(), clip.size(), false);
+  }
+  audio.tail.store(tail, std::memory_order_release);
+}
+
+void follow_held_loops() {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  for (int sound = 0; sound < kSoundSlots; ++sound) {
+    const uint64_t until =
+        audio.held_until[static_cast<size_t>(sound)].load(std::memory_order_relaxed);
+    const bool held = until != 0 && now < until;
+    if (held) {
+      const std::vector<int16_t>& clip = audio.clips[static_cast<size_t>(sound)];
+      audio.mixer.start(sound, clip.data(), clip.size(), true);
+    } else if (until != 0) {
+      audio.mixer.release(sound);
+      // A hold that came in meanwhile wins over the release.
+      uint64_t expected = until;
+      audio.held_until[static_cast<size_t>(sound)].compare_exchange_strong(
+          expected, 0, std::memory_order_relaxed);
+    }
+  }
+}
+
+void SDLCALL mix_callback(void* /*user*/, Uint8* stream, int bytes) {
+  start_requested_sounds();
+  follow_held_loops();
+  audio.mixer.set_muted(audio.muted.load(std::memory_order_relaxed));
+  audio.mixer.mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
+}
+
+// 48 kHz mono 16-bit is asked for and nothing else is accepted: SDL converts to whatever the
+// hardware wants, so every sound is converted once, at load, by our own reader.
+void open_audio() {
+  audio.tried = true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kSoundRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kCallbackFrames;
+  want.callback = mix_callback;
+  SDL_AudioSpec have{};
+  audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio.device == 0) return;
+  audio.hold_ticks =
+      static_cast<uint64_t>(kSoundHoldSeconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+  SDL_PauseAudioDevice(audio.device, 0);
+}
+
+}  // namespace
+
+bool load_sound(int sound, std::string_view game_path) {
+  if (!is_slot(sound)) return false;
+  std::vector<int16_t> samples;
+  if (read_wav(host_path(game_path), samples).fault != WavFault::kNone) return false;
+  if (!audio.tried) open_audio();
+  // Loading happens at start-up, never in a frame, so it may wait for the callback; the old
+  // samples are not freed until no voice plays them.
+  if (audio.device != 0) SDL_LockAudioDevice(audio.device);
+  audio.mixer.stop(sound);
+  audio.clips[static_cast<size_t>(sound)].swap(samples);
+  if (audio.device != 0) SDL_UnlockAudioDevice(audio.device);
+  return true;
+}
+
+void play_sound(int sound) {
+  if (audio.device == 0 || !is_slot(sound)) return;
+  const uint32_t head = audio.head.load(std::memory_order_relaxed);
+  if (head - audio.tail.load(std::memory_order_acquire) >= kRingLength) return;
+  audio.ring[head % kRingLength] = static_cast<uint8_t>(sound);
+  audio.head.store(head + 1, std::memory_order_release);
+}
+
+void hold_sound(int sound) {
+  if (audio.device == 0 || !is_slot(sound)) return;
+  audio.held_until[static_cast<size_t>(sound)].store(SDL_GetPerformanceCounter() + audio.hold_ticks,
+                                                     std::memory_order_relaxed);
+}
+
+void toggle_sound_mute() {
+  audio.muted.store(!audio.muted.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+bool sound_device_open() {
+  return audio.device != 0;
+}
+
+void close_audio() {
+  if (audio.device != 0) SDL_CloseAudioDevice(audio.device);
+  audio.device = 0;
+  audio.tried = false;
+  audio.mixer = Mixer{};
+  audio.head.store(0);
+  audio.tail.store(0);
+  for (auto& until : audio.held_until) until.store(0);
+}

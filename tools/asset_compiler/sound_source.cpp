@@ -1,0 +1,243 @@
+// Parsing and synthesizing sound sources. Every fault names the file and line, because the
+// person who meets it is editing that file by hand; synthesis is plain arithmetic with its own
+// noise generator, so a source always compiles to the same samples.
+#include "sound_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr double kMaxDuration = 10;
+
+std::string where(const std::string& path, int line) {
+  return path + ":" + std::to_string(line) + ": ";
+}
+
+bool read_wave(const std::string& word, Wave& wave) {
+  if (word == "sine")
+    wave = Wave::kSine;
+  else if (word == "square")
+    wave = Wave::kSquare;
+  else if (word == "triangle")
+    wave = Wave::kTriangle;
+  else if (word == "saw")
+    wave = Wave::kSaw;
+  else if (word == "noise")
+    wave = Wave::kNoise;
+  else
+    return false;
+  return true;
+}
+
+// Reads exactly `count` numbers from the rest of the line, each within [low, high].
+bool read_numbers(std::istringstream& rest, std::vector<double*> into, double low, double high) {
+  for (double* value : into) {
+    if (!(rest >> *value) || !std::isfinite(*value) || *value < low || *value > high) return false;
+  }
+  std::string extra;
+  return !(rest >> extra);
+}
+
+// One keyword line of a layer; returns what is wrong, or "".
+std::string read_layer_line(const std::string& word, std::istringstream& rest, SoundLayer& layer) {
+  if (word == "wave") {
+    std::string name;
+    if (!(rest >> name) || !read_wave(name, layer.wave))
+      return "wave must be sine, square, triangle, saw or noise";
+    return "";
+  }
+  if (word == "pitch") {
+    if (!(rest >> layer.pitch_from) || !(layer.pitch_from >= 1 && layer.pitch_from <= 24000))
+      return "pitch takes a frequency of 1 to 24000 Hz, and optionally '-> END'";
+    layer.pitch_to = layer.pitch_from;
+    std::string arrow;
+    if (rest >> arrow) {
+      if (arrow != "->" || !read_numbers(rest, {&layer.pitch_to}, 1, 24000))
+        return "pitch takes a frequency of 1 to 24000 Hz, and optionally '-> END'";
+    }
+    return "";
+  }
+  if (word == "envelope") {
+    if (!read_numbers(rest, {&layer.attack, &layer.decay, &layer.sustain, &layer.release}, 0, 10) ||
+        layer.sustain > 1)
+      return "envelope takes attack, decay, sustain (0 to 1) and release in seconds";
+    return "";
+  }
+  if (word == "vibrato") {
+    if (!read_numbers(rest, {&layer.vibrato_rate, &layer.vibrato_depth}, 0, 100) ||
+        layer.vibrato_depth > 0.5)
+      return "vibrato takes a rate in Hz and a depth of 0 to 0.5";
+    return "";
+  }
+  if (word == "arpeggio") {
+    if (!(rest >> layer.arpeggio_step) || !(layer.arpeggio_step > 0 && layer.arpeggio_step <= 10))
+      return "arpeggio takes a note length in seconds and semitone steps";
+    layer.arpeggio.clear();
+    double semitones = 0;
+    while (rest >> semitones) {
+      if (!(semitones >= -48 && semitones <= 48)) return "arpeggio steps lie within 48 semitones";
+      layer.arpeggio.push_back(semitones);
+    }
+    if (!rest.eof() || layer.arpeggio.empty()) return "arpeggio needs at least one semitone step";
+    return "";
+  }
+  if (word == "volume") {
+    return read_numbers(rest, {&layer.volume}, 0, 1) ? "" : "volume takes a level of 0 to 1";
+  }
+  if (word == "duty") {
+    return read_numbers(rest, {&layer.duty}, 0.01, 0.99) ? "" : "duty takes 0.01 to 0.99";
+  }
+  if (word == "lowpass") {
+    return read_numbers(rest, {&layer.lowpass}, 0, 24000) ? "" : "lowpass takes 0 to 24000 Hz";
+  }
+  if (word == "start") {
+    return read_numbers(rest, {&layer.start}, 0, kMaxDuration) ? "" : "start takes seconds";
+  }
+  if (word == "length") {
+    return read_numbers(rest, {&layer.length}, 0, kMaxDuration) ? "" : "length takes seconds";
+  }
+  return "unknown keyword '" + word + "'";
+}
+
+// Level of the layer's envelope at time t into a layer of the given length.
+double envelope_at(const SoundLayer& layer, double t, double length) {
+  double level = 1;
+  if (t < layer.attack) {
+    level = t / layer.attack;
+  } else if (t < layer.attack + layer.decay) {
+    level = 1 - (1 - layer.sustain) * (t - layer.attack) / layer.decay;
+  } else {
+    level = layer.sustain;
+  }
+  const double left = length - t;
+  if (layer.release > 0 && left < layer.release) level *= std::max(0.0, left / layer.release);
+  return level;
+}
+
+double pitch_at(const SoundLayer& layer, double t, double length) {
+  double pitch = layer.pitch_from * std::pow(layer.pitch_to / layer.pitch_from, t / length);
+  if (!layer.arpeggio.empty()) {
+    const auto note = static_cast<size_t>(t / layer.arpeggio_step) % layer.arpeggio.size();
+    pitch *= std::pow(2.0, layer.arpeggio[note] / 12);
+  }
+  if (layer.vibrato_depth > 0) {
+    pitch *= 1 + layer.vibrato_depth * std::sin(2 * std::numbers::pi * layer.vibrato_rate * t);
+  }
+  return pitch;
+}
+
+// A small generator of its own, so the noise is the same on every machine.
+struct Noise {
+  uint32_t state = 0x2545F491u;
+  double next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 8388608.0 - 1;
+  }
+};
+
+double wave_at(Wave wave, double phase, double duty, double held_noise) {
+  switch (wave) {
+    case Wave::kSine:
+      return std::sin(2 * std::numbers::pi * phase);
+    case Wave::kSquare:
+      return phase < duty ? 1 : -1;
+    case Wave::kTriangle:
+      return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+    case Wave::kSaw:
+      return 2 * phase - 1;
+    case Wave::kNoise:
+      return held_noise;
+  }
+  return 0;
+}
+
+void add_layer(const SoundLayer& layer, double volume, std::vector<double>& mix) {
+  const auto first = static_cast<size_t>(std::llround(layer.start * kRate));
+  if (first >= mix.size()) return;
+  size_t count = mix.size() - first;
+  if (layer.length > 0)
+    count = std::min(count, static_cast<size_t>(std::llround(layer.length * kRate)));
+  const double length = static_cast<double>(count) / kRate;
+  const double smoothing =
+      layer.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * layer.lowpass / kRate) : 1;
+  Noise noise;
+  double held = noise.next();
+  double phase = 0;
+  double filtered = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double raw = wave_at(layer.wave, phase, layer.duty, held);
+    filtered += smoothing * (raw - filtered);
+    mix[first + i] += filtered * envelope_at(layer, t, length) * layer.volume * volume;
+    phase += pitch_at(layer, t, length) / kRate;
+    if (phase >= 1) {
+      phase -= std::floor(phase);
+      held = noise.next();
+    }
+  }
+}
+
+}  // namespace
+
+bool parse_sound_source(const std::string& path, const std::string& text, SoundSource& sound,
+                        std::string& error) {
+  SoundSource parsed;
+  parsed.path = path;
+  std::istringstream lines(text);
+  std::string raw;
+  int number = 0;
+  bool volume_seen = false;
+  while (std::getline(lines, raw)) {
+    ++number;
+    raw = raw.substr(0, raw.find('#'));
+    std::istringstream rest(raw);
+    std::string word;
+    if (!(rest >> word)) continue;
+    const std::string at = where(path, number);
+    if (word == "duration") {
+      if (!read_numbers(rest, {&parsed.duration}, 0.001, kMaxDuration)) {
+        error = at + "duration takes 0.001 to 10 seconds";
+        return false;
+      }
+    } else if (word == "layer") {
+      parsed.layers.emplace_back();
+    } else if (word == "volume" && parsed.layers.empty()) {
+      if (!read_numbers(rest, {&parsed.volume}, 0, 1)) {
+        error = at + "volume takes a level of 0 to 1";
+        return false;
+      }
+      volume_seen = true;
+    } else {
+      if (parsed.layers.empty()) {
+        error = at + "'" + word + "' belongs to a layer: begin one with 'layer'";
+        return false;
+      }
+      const std::string why = read_layer_line(word, rest, parsed.layers.back());
+      if (!why.empty()) {
+        error = at + why;
+        return false;
+      }
+    }
+  }
+  if (parsed.duration <= 0 || parsed.layers.empty() || !volume_seen) {
+    error = where(path, number) + "a sound needs a duration, a volume and at least one layer";
+    return false;
+  }
+  sound = std::move(parsed);
+  error.clear();
+  return true;
+}
+
+std::vector<int16_t> synthesize_sound(const SoundSource& sound) {
+  std::vector<double> mix(static_cast<size_t>(std::llround(sound.duration * kRate)), 0.0);
+  for (const SoundLayer& layer : sound.layers) add_layer(layer, sound.volume, mix);
+  std::vector<int16_t> samples(mix.size());
+  for (size_t i = 0; i < mix.size(); ++i) {
+    samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767));
+  }
+  return samples;
+}
