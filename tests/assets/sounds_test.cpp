@@ -1,0 +1,170 @@
+// The sound list through the game's token reader (missing, short, too long, bad names), the
+// loading of what it names on the scripted platform, and the game's own compiled sounds.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/data_file.h"
+#include "assets/sounds.h"
+#include "platform/platform.h"
+#include "platform/script/script_platform.h"
+#include "platform/wav.h"
+
+namespace {
+
+std::vector<std::string> list_of(const std::string& text) {
+  // fmemopen wants a writable buffer of its own.
+  std::vector<char> buffer(text.begin(), text.end());
+  DataFile file(buffer.empty() ? nullptr : fmemopen(buffer.data(), buffer.size(), "r"));
+  return read_sound_list(file);
+}
+
+TEST(SoundList, ReadsAsManyNamesAsItsCountAndTheFileGive) {
+  EXPECT_EQ(list_of("3\n// a comment\nbang\nzap\nboom\nextra\n"),
+            (std::vector<std::string>{"bang", "zap", "boom"}));
+  // Short: the count promises more than the file holds.
+  EXPECT_EQ(list_of("5, bang, zap"), (std::vector<std::string>{"bang", "zap"}));
+  // No more names than there are events, whatever the count says.
+  std::string many = "1000000\n";
+  for (int i = 0; i < 40; ++i) many += "s" + std::to_string(i) + "\n";
+  EXPECT_EQ(list_of(many).size(), static_cast<size_t>(kSoundEvents));
+  for (const char* nothing : {"", "0\nbang\n", "-3\nbang\n", "many\nbang\n"}) {
+    EXPECT_TRUE(list_of(nothing).empty()) << nothing;
+  }
+  DataFile missing("data\\no-such-list.txt");
+  EXPECT_TRUE(read_sound_list(missing).empty());
+}
+
+TEST(SoundList, NamesStayInsideTheSoundFolder) {
+  for (const char* good : {"bang", "shot_light", "A-1", "x"}) {
+    EXPECT_TRUE(is_sound_name(good)) << good;
+  }
+  for (const char* bad :
+       {"", "..", "../data/sprites", "a/b", "a\\b", "bang ", " bang", "a.wav", "bäng", "c:x"}) {
+    EXPECT_FALSE(is_sound_name(bad)) << bad;
+  }
+  EXPECT_FALSE(is_sound_name(std::string(65, 'a')));
+  EXPECT_TRUE(is_sound_name(std::string(64, 'a')));
+  EXPECT_EQ(sound_file_name("bang"), "sound\\bang.wav");
+}
+
+TEST(SoundList, ShipShotByDamage) {
+  const std::pair<int32_t, SoundEvent> cases[] = {{-5, kSoundShotLight}, {0, kSoundShotLight},
+                                                  {1, kSoundShotLight},  {2, kSoundShotMedium},
+                                                  {3, kSoundShotHeavy},  {99, kSoundShotHeavy}};
+  for (const auto& [damage, sound] : cases) EXPECT_EQ(ship_shot_sound(damage), sound) << damage;
+}
+
+// Every event's slot, played once at its own moment, and the mix rendered: an event whose
+// slot loaded is heard, one that did not is silent.
+std::vector<bool> heard_events() {
+  std::vector<bool> heard;
+  for (int event = 0; event < kSoundEvents; ++event) {
+    const size_t before = render_script_mix().size();
+    play_sound(event);
+    sleep_ms(50);
+    const std::vector<int16_t> mix = render_script_mix();
+    bool any = false;
+    for (size_t i = before; i < mix.size(); ++i) any = any || mix[i] != 0;
+    heard.push_back(any);
+    sleep_ms(3000);  // the longest effect is over before the next
+  }
+  return heard;
+}
+
+TEST(SoundList, LoadsTheShippedSoundsIntoTheirEventsSlots) {
+  reset_script_platform(Script{});
+  load_sounds();
+  const std::vector<bool> heard = heard_events();
+  for (int event = 0; event < kSoundEvents; ++event) {
+    EXPECT_TRUE(heard[static_cast<size_t>(event)]) << kSoundEventNames[event];
+  }
+}
+
+// The test runs in a copy of the content directory whose list is spoilt; the game's own
+// content is left alone.
+class SpoiltList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zorblax_sound_list_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+    std::filesystem::copy(home_ / "sound", dir_ / "sound");
+    std::filesystem::current_path(dir_);
+    reset_script_platform(Script{});
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+  void write_list(const std::string& text) {
+    std::FILE* file = std::fopen("data/sounds.txt", "w");
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+  std::filesystem::path home_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(SpoiltList, AMissingListIsSilence) {
+  load_sounds();
+  for (const bool heard : heard_events()) EXPECT_FALSE(heard);
+}
+
+TEST_F(SpoiltList, BadNamesMissingFilesAndNoneAreSilentTheRestPlays) {
+  // Event 1 names a file outside the folder, 2 a missing file, 3 is silent on purpose, 4 names
+  // a file that is no WAV; 5 onwards are beyond the list's count.
+  write_list("5\nshot_light\n../sound/shot_medium\nno_such_sound\nnone\nbroken\nalien_hit\n");
+  std::FILE* broken = std::fopen("sound/broken.wav", "w");
+  std::fputs("RIFF\x10\0\0\0WAVEjunk", broken);
+  std::fclose(broken);
+  load_sounds();
+  const std::vector<bool> heard = heard_events();
+  EXPECT_TRUE(heard[0]);
+  for (size_t event = 1; event < heard.size(); ++event) EXPECT_FALSE(heard[event]) << event;
+}
+
+TEST(SoundSlots, LoadRefusesSlotsOutsideTheTableAndKeepsTheOldSound) {
+  reset_script_platform(Script{});
+  EXPECT_FALSE(load_sound(-1, "sound\\shot_light.wav"));
+  EXPECT_FALSE(load_sound(kSoundSlots, "sound\\shot_light.wav"));
+  EXPECT_TRUE(load_sound(0, "sound\\shot_light.wav"));
+  EXPECT_FALSE(load_sound(0, "sound\\no_such_sound.wav"));
+  play_sound(0);
+  play_sound(-1);
+  play_sound(kSoundSlots);
+  sleep_ms(20);
+  ASSERT_EQ(script_sound_starts().size(), 1u);
+  bool any = false;
+  for (const int16_t s : render_script_mix()) any = any || s != 0;
+  EXPECT_TRUE(any);
+}
+
+// The tests run in the built content directory, where the asset compiler has put every sound.
+TEST(WavReader, ReadsEveryCompiledSoundOfTheGame) {
+  for (const std::string_view name : kSoundEventNames) {
+    std::vector<int16_t> samples;
+    const std::string path = host_path(sound_file_name(name));
+    const WavOutcome outcome = read_wav(path, samples);
+    EXPECT_EQ(outcome.fault, WavFault::kNone) << path << ": " << describe_wav_fault(outcome);
+    // Effects, not music: between a few milliseconds and a few seconds, and never silent.
+    EXPECT_GT(samples.size(), static_cast<size_t>(kSoundRate / 100)) << path;
+    EXPECT_LT(samples.size(), static_cast<size_t>(kSoundRate * 3)) << path;
+    int peak = 0;
+    for (const int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 1000) << path;
+    EXPECT_LT(peak, 16000) << path << " would drown the others";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The WAV reader on its own files and on hostile ones: every refusal is named,
+// a refused file leaves the samples as they were, and each file is decoded from a buffer of
+// exactly its size, so the sanitizers catch any read past its end.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/wav.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+void put_u16(Bytes& bytes, size_t at, uint32_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+void put_u32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A 16-bit mono file at 48 kHz: RIFF at 0, fmt at 12 (fields from 20), data at 36 (samples
+// from 44).
+Bytes plain_wav(const std::vector<int16_t>& samples) {
+  return encode_wav(samples.data(), samples.size(), 1, kSoundRate);
+}
+
+WavOutcome decode(const Bytes& bytes, std::vector<int16_t>& samples) {
+  // A copy of exactly the file's size: one byte read past it is a sanitizer report.
+  const auto exact = std::make_unique<uint8_t[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), exact.get());
+  return decode_wav(exact.get(), bytes.size(), samples);
+}
+
+TEST(WavReader, RoundTripsItsOwnFilesExactly) {
+  const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
+  std::vector<int16_t> read;
+  EXPECT_EQ(decode(plain_wav(samples), read).fault, WavFault::kNone);
+  EXPECT_EQ(read, samples);
+}
+
+TEST(WavReader, ConvertsEightBitStereoAndOtherRates) {
+  // 8-bit stereo at 24 kHz: each frame is averaged to mono and the rate doubled.
+  Bytes bytes = plain_wav({0, 0});
+  put_u16(bytes, 22, 2);      // channels
+  put_u32(bytes, 24, 24000);  // rate
+  put_u32(bytes, 28, 48000);  // byte rate
+  put_u16(bytes, 32, 2);      // block align
+  put_u16(bytes, 34, 8);      // bits
+  bytes[44] = 128 + 64;       // frame 0: +64 and +0 -> +32
+  bytes[45] = 128;
+  bytes[46] = 128;  // frame 1: silence
+  bytes[47] = 128;
+  std::vector<int16_t> read;
+  ASSERT_EQ(decode(bytes, read).fault, WavFault::kNone);
+  EXPECT_EQ(read, (std::vector<int16_t>{32 * 256, 16 * 256, 0, 0}));
+}
+
+TEST(WavReader, SkipsOtherChunksAndTheirPadding) {
+  const Bytes plain = plain_wav({5, 6});
+  Bytes bytes(plain.begin(), plain.begin() + 12);
+  const Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  bytes.insert(bytes.end(), list.begin(), list.end());
+  bytes.insert(bytes.end(), plain.begin() + 12, plain.end());
+  put_u32(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+  std::vector<int16_t> read;
+  ASSERT_EQ(decode(bytes, read).fault, WavFault::kNone);
+  EXPECT_EQ(read, (std::vector<int16_t>{5, 6}));
+}
+
+struct HostileCase {
+  const char* what;
+  void (*spoil)(Bytes& bytes);
+  WavFault fault;
+};
+
+const HostileCase kHostile[] = {
+    {"empty file", [](Bytes& b) { b.clear(); }, WavFault::kNotWav},
+    {"no RIFF tag", [](Bytes& b) { b[0] = 'X'; }, WavFault::kNotWav},
+    {"no WAVE tag", [](Bytes& b) { b[8] = 'X'; }, WavFault::kNotWav},
+    {"cut inside the RIFF header", [](Bytes& b) { b.resize(10); }, WavFault::kNotWav},
+    {"RIFF longer than the file", [](Bytes& b) { put_u32(b, 4, static_cast<uint32_t>(b.size())); },
+     WavFault::kChunkSize},
+    {"RIFF size near 4 GB", [](Bytes& b) { put_u32(b, 4, 0xFFFFFFF0u); }, WavFault::kChunkSize},
+    {"format chunk past the end", [](Bytes& b) { put_u32(b, 16, 1000); }, WavFault::kChunkSize},
+    {"format chunk too short", [](Bytes& b) { put_u32(b, 16, 8); }, WavFault::kChunkSize},
+    {"data chunk past the end", [](Bytes& b) { put_u32(b, 40, 1000); }, WavFault::kChunkSize},
+    {"data size of a stream", [](Bytes& b) { put_u32(b, 40, 0xFFFFFFFFu); }, WavFault::kChunkSize},
+    {"float samples", [](Bytes& b) { put_u16(b, 20, 3); }, WavFault::kFormat},
+    {"extensible format", [](Bytes& b) { put_u16(b, 20, 0xFFFE); }, WavFault::kFormat},
+    {"compressed", [](Bytes& b) { put_u16(b, 20, 2); }, WavFault::kFormat},
+    {"24-bit samples",
+     [](Bytes& b) {
+       put_u16(b, 34, 24);
+       put_u16(b, 32, 3);
+     },
+     WavFault::kBits},
+    {"no channels", [](Bytes& b) { put_u16(b, 22, 0); }, WavFault::kChannels},
+    {"six channels", [](Bytes& b) { put_u16(b, 22, 6); }, WavFault::kChannels},
+    {"rate of 0", [](Bytes& b) { put_u32(b, 24, 0); }, WavFault::kRate},
+    {"rate of 4 GHz", [](Bytes& b) { put_u32(b, 24, 0xFFFFFFFFu); }, WavFault::kRate},
+    {"block align that lies", [](Bytes& b) { put_u16(b, 32, 64); }, WavFault::kFormat},
+    {"samples before the format",
+     [](Bytes& b) {
+       // Swap the two chunk tags: "data" now comes first.
+       std::copy_n("data", 4, b.begin() + 12);
+       put_u32(b, 16, 16);
+       std::copy_n("fmt ", 4, b.begin() + 36);
+     },
+     WavFault::kNoFormat},
+    {"no data chunk", [](Bytes& b) { b[36] = 'X'; }, WavFault::kNoData},
+    {"half a sample",
+     [](Bytes& b) {
+       put_u32(b, 40, 1);
+       b.resize(45);
+       put_u32(b, 4, 37);
+     },
+     WavFault::kNoData},
+    {"over ten seconds",
+     [](Bytes& b) {
+       // Eleven seconds of 8-bit mono at 8 kHz: a small file that would decode too long.
+       const uint32_t frames = 11 * 8000;
+       put_u32(b, 24, 8000);
+       put_u32(b, 28, 8000);
+       put_u16(b, 32, 1);
+       put_u16(b, 34, 8);
+       put_u32(b, 40, frames);
+       b.resize(44 + frames, 128);
+       put_u32(b, 4, static_cast<uint32_t>(b.size() - 8));
+     },
+     WavFault::kTooLong},
+};
+
+TEST(WavReader, RefusesHostileFilesAndLeavesTheSamplesAlone) {
+  for (const HostileCase& c : kHostile) {
+    Bytes bytes = plain_wav({100, 200, 300, 400});
+    c.spoil(bytes);
+    std::vector<int16_t> samples = {42};
+    const WavOutcome outcome = decode(bytes, samples);
+    EXPECT_EQ(outcome.fault, c.fault) << c.what << ": " << describe_wav_fault(outcome);
+    EXPECT_EQ(samples, std::vector<int16_t>{42}) << c.what;
+  }
+}
+
+std::string temp_file(const std::string& name) {
+  return (fs::temp_directory_path() / ("zorblax_wav_test_" + std::to_string(::getpid()) + name))
+      .string();
+}
+
+TEST(WavReader, RefusesHugeAndMissingFilesBeforeReadingThem) {
+  const std::string path = temp_file("huge.wav");
+  {
+    Bytes bytes = plain_wav({1, 2});
+    bytes.resize(kMaxWavBytes + 1, 0);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<int16_t> samples;
+  EXPECT_EQ(read_wav(path, samples).fault, WavFault::kTooLarge);
+  fs::remove(path);
+  EXPECT_EQ(read_wav(path, samples).fault, WavFault::kCannotOpen);
+  EXPECT_TRUE(samples.empty());
+}
+
+}  // namespace
