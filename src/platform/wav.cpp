@@ -130,11 +130,15 @@ WavOutcome decode_wav(const uint8_t* bytes, size_t size, std::vector<int16_t>& s
 WavOutcome read_wav(const std::string& host_file, std::vector<int16_t>& samples) {
   const File file(std::fopen(host_file.c_str(), "rb"));
   if (!file) return fault(WavFault::kCannotOpen);
-  // One byte more than the limit tells a file at the limit from a larger one.
-  std::vector<uint8_t> bytes(kMaxWavBytes + 1);
+  // The file's length sizes the buffer; a file that grows meanwhile is read only that far, and
+  // one byte more than the limit tells a file at the limit from a larger one.
+  long length = -1;
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
+  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return fault(WavFault::kCannotOpen);
+  if (static_cast<unsigned long>(length) > kMaxWavBytes) return fault(WavFault::kTooLarge);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
   if (std::ferror(file.get())) return fault(WavFault::kCannotOpen);
-  if (got > kMaxWavBytes) return fault(WavFault::kTooLarge);
   return decode_wav(bytes.data(), got, samples);
 }
 
