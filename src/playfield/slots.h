@@ -14,7 +14,8 @@ struct SlotPool {
   std::vector<Item> slots = std::vector<Item>(1);
 
   int32_t count() const { return static_cast<int32_t>(slots.size()) - 1; }
-  // Slots 1 to count() as they are now: a pool that grows meanwhile leaves this view behind.
+  // Slots 1 to count() as they are now. Growing reallocates the array and leaves this view
+  // dangling, so a loop that may add items goes by slot number instead.
   std::span<Item> items() { return std::span<Item>(slots).subspan(1); }
   std::span<const Item> items() const { return std::span<const Item>(slots).subspan(1); }
 };
