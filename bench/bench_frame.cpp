@@ -31,7 +31,14 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "play/play_game.h"
-#include "shell/game_state.h"
+#include "playfield/bullets.h"
+#include "playfield/formation.h"
+#include "playfield/objects.h"
+#include "playfield/particles.h"
+#include "playfield/ship.h"
+#include "playfield/stars.h"
+#include "shell/program.h"
+#include "state/game_state.h"
 
 namespace {
 

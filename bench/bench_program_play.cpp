@@ -23,7 +23,8 @@
 #include "play/play_game.h"
 #include "playfield/formation.h"
 #include "playfield/ship.h"
-#include "shell/game_state.h"
+#include "shell/program.h"
+#include "state/game_state.h"
 
 #ifdef ZORBLAX_BENCH_SCRIPT
 #include "platform/script/script_platform.h"

@@ -28,8 +28,8 @@
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "shell/content_dir.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 
 extern "C" {
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);

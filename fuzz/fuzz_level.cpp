@@ -18,7 +18,7 @@
 #include "playfield/particles.h"
 #include "playfield/ship.h"
 #include "playfield/stars.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

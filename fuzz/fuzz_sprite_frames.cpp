@@ -13,7 +13,7 @@
 #include "assets/sprites.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

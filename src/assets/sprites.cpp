@@ -11,7 +11,7 @@
 #include "assets/rounding.h"
 #include "assets/stored_time.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -7,27 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "state/tables.h"
+
 struct GameState;
-
-struct SpriteSet {
-  // One zero-filled block of last_frame + 1 frame slots of width x height + 1 words each.
-  std::vector<uint32_t> frames;
-  // Entry i points at frame slot i inside `frames`.
-  std::vector<const uint32_t*> frame_images;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int16_t frame = 0;
-  // Number of the last frame; in the catalogue's header slot, the number of sets.
-  int16_t last_frame = 0;
-  float frame_time = 0;
-
-  SpriteSet() = default;
-  SpriteSet(SpriteSet&&) noexcept = default;
-  SpriteSet& operator=(SpriteSet&&) noexcept = default;
-  // frame_images points into frames, so a copy would point into the original.
-  SpriteSet(const SpriteSet&) = delete;
-  SpriteSet& operator=(const SpriteSet&) = delete;
-};
 
 // The sets the game's own logic draws; every other set is named only by the data files.
 inline constexpr int32_t kExplosionSet = 3;

@@ -6,7 +6,7 @@
 
 #include "assets/sprites.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

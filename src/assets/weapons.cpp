@@ -6,7 +6,7 @@
 
 #include "assets/data_file.h"
 #include "assets/rounding.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -5,18 +5,9 @@
 #include <cstdint>
 #include <string>
 
-struct GameState;
+#include "state/tables.h"
 
-struct Weapon {
-  int32_t damage = 0;
-  int32_t bullet_speed = 0;
-  // In the table's header slot: the number of weapons.
-  int32_t pickup_sprite = 0;
-  int32_t bullet_sprite = 0;
-  int32_t reserved = 0;
-  float fire_interval = 0;
-  std::string name;
-};
+struct GameState;
 
 // The largest weapon count a table is read with; a file asking for more gets an empty table.
 inline constexpr int32_t kMaxWeapons = 32767;

@@ -2,8 +2,8 @@
 // second until its last line has left the top or the player holds Escape.
 #include "play/ending.h"
 
-#include "shell/game_state.h"
-#include "shell/story.h"
+#include "play/story.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "platform/platform.h"
 #include "play/level.h"
 #include "playfield/ship.h"
-#include "shell/game_state.h"
+#include "playfield/stars.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "playfield/particles.h"
 #include "playfield/ship.h"
 #include "playfield/stars.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int32_t march_dir(const GameState& state) {
 
 // Pools that do not exist count as empty.
 template <typename Pool>
-int32_t pool_count(const std::unique_ptr<Pool>& pool) {
+int32_t pool_count(const PoolPtr<Pool>& pool) {
   return pool ? pool->count() : 0;
 }
 

@@ -6,7 +6,7 @@
 #include "assets/stored_time.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "playfield/particles.h"
 #include "playfield/ship.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

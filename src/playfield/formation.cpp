@@ -13,8 +13,9 @@
 #include "assets/weapons.h"
 #include "platform/platform.h"
 #include "playfield/bullets.h"
+#include "playfield/ship.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

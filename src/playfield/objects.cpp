@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void create_objects(GameState& state) {
   state.objects = std::make_unique<ObjectPool>();

@@ -9,7 +9,7 @@
 #include "assets/stored_time.h"
 #include "platform/platform.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

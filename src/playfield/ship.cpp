@@ -15,7 +15,7 @@
 #include "playfield/bullets.h"
 #include "playfield/particles.h"
 #include "playfield/units.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,14 +2,27 @@
 // turn for ever. Only the title menu ends the program.
 #include "shell/program.h"
 
+#include "assets/sounds.h"
+#include "assets/sprites.h"
+#include "platform/platform.h"
 #include "play/play_game.h"
-#include "shell/game_state.h"
 #include "shell/title_menu.h"
+#include "state/game_state.h"
 
 namespace {
 constexpr int kFirstScanCode = 0;
 constexpr int kLastScanCode = 127;
 }  // namespace
+
+void init_game(GameState& state) {
+  seed_random(read_clock());
+  state.page = 0;
+  state.screen_w = 320;
+  state.screen_h = 240;
+  set_screen_mode(state);
+  load_sprites(state);
+  load_sounds();
+}
 
 void run_program(GameState& state) {
   init_game(state);

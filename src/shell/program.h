@@ -4,6 +4,9 @@
 
 struct GameState;
 
+// Start-up: the random seed, the screen on page 0 and the sprite catalogue.
+void init_game(GameState& state);
+
 [[noreturn]] void run_program(GameState& state);
 
 // The main cycle alone: title menu, a key wait, a game, a key wait, again.

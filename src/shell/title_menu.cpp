@@ -8,9 +8,9 @@
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"
+#include "play/story.h"
 #include "playfield/boxes.h"
-#include "shell/game_state.h"
-#include "shell/story.h"
+#include "state/game_state.h"
 
 namespace {
 

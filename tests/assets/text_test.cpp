@@ -7,7 +7,7 @@
 #include "asset_fixture.h"
 #include "platform/pages.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

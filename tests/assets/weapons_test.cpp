@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

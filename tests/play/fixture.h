@@ -19,7 +19,13 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "playfield/bullets.h"
+#include "playfield/formation.h"
+#include "playfield/objects.h"
+#include "playfield/particles.h"
+#include "playfield/ship.h"
+#include "playfield/stars.h"
+#include "state/game_state.h"
 
 namespace play_test {
 

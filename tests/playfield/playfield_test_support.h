@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace playfield_test {
 

@@ -17,8 +17,8 @@
 #include "platform/pages.h"
 #include "playfield/formation.h"
 #include "bot/bot.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 #include "zorblax_tool/replay_run.h"
 
 namespace {

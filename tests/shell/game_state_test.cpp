@@ -1,14 +1,16 @@
 // Start-up and the two helpers every screen loop leans on: the page flip and the key wait.
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "assets/sprites.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "shell/program.h"
 
 namespace {
 

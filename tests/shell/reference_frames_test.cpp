@@ -15,9 +15,9 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
 #include "shell/title_menu.h"
+#include "state/game_state.h"
 #include "zorblax_tool/replay_run.h"
 
 namespace {

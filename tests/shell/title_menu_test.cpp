@@ -11,8 +11,8 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
 #include "shell_test_support.h"
+#include "state/game_state.h"
 
 namespace {
 

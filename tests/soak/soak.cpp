@@ -26,8 +26,8 @@
 #include "playfield/particles.h"
 #include "playfield/ship.h"
 #include "bot/bot.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/png_reader.h"
 #include "zorblax_tool/replay_run.h"
 

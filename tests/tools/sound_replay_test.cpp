@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "platform/wav.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/program.h"
 #include "zorblax_tool/replay_run.h"
 

@@ -18,8 +18,8 @@
 #include "playfield/formation.h"
 #include "playfield/objects.h"
 #include "playfield/ship.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 #include "zorblax_tool/commands.h"
 #include "zorblax_tool/replay_run.h"
 

@@ -12,7 +12,12 @@
 
 #include "assets/sounds.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "playfield/bullets.h"
+#include "playfield/formation.h"
+#include "playfield/objects.h"
+#include "playfield/particles.h"
+#include "playfield/ship.h"
+#include "state/game_state.h"
 
 struct ReplayShot {
   double time = 0;  // virtual seconds since start-up

@@ -14,7 +14,7 @@
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "zorblax_tool/commands.h"
 
 namespace {

@@ -1,19 +1,7 @@
-// Start-up and the two helpers every screen loop uses: the page flip and the key wait.
-#include "shell/game_state.h"
+// The helpers every screen loop uses: the screen mode, the page flip and the key wait.
+#include "state/game_state.h"
 
-#include "assets/sounds.h"
-#include "assets/sprites.h"
 #include "platform/platform.h"
-
-void init_game(GameState& state) {
-  seed_random(read_clock());
-  state.page = 0;
-  state.screen_w = 320;
-  state.screen_h = 240;
-  set_screen_mode(state);
-  load_sprites(state);
-  load_sounds();
-}
 
 void set_screen_mode(GameState& state) {
   open_screen(state.screen_w, state.screen_h, 32, 2, state.fullscreen);

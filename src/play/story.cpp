@@ -1,12 +1,12 @@
 // The story scroll shared by the intro and the ending: the story's top starts just below the
 // screen and moves up at 10 pixels a second, timed by the clock alone.
-#include "shell/story.h"
+#include "play/story.h"
 
 #include "assets/rounding.h"
 #include "assets/stored_time.h"
 #include "assets/text.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 
