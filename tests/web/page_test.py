@@ -50,8 +50,23 @@ def scripted_frames(native, work):
     return rgb_of_png(title), rgb_of_png(banner)
 
 
-def region(rgb, top, bottom):
-    return rgb[top * SCREEN_W * 3:bottom * SCREEN_W * 3]
+# Colours of the game's own art: the ship's blue hull and the cyan of the first gun's shots.
+SHIP_BLUE = bytes.fromhex("3a7bd5")
+PULSE_CYAN = bytes.fromhex("60e8ff")
+
+
+def columns_of(rgb, colour, top, bottom):
+    """The x of every pixel of that colour in rows top to bottom - 1."""
+    found = []
+    for y in range(top, bottom):
+        row = rgb[y * SCREEN_W * 3:(y + 1) * SCREEN_W * 3]
+        found += [x for x in range(SCREEN_W) if row[x * 3:x * 3 + 3] == colour]
+    return found
+
+
+def ship_x(rgb):
+    hull = columns_of(rgb, SHIP_BLUE, 200, SCREEN_H)
+    return sum(hull) / len(hull) if hull else None
 
 
 def settled(browser, pause=0.3):
@@ -107,23 +122,28 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(play != banner_ref, "a key starts play")
     browser.screenshot(shot("play"))
 
-    for key in ("Left", "Numpad4", "Right"):
-        before = region(browser.canvas_rgb(), 200, 224)
+    for key, way in (("Left", -1), ("Numpad4", -1), ("Right", 1)):
+        before = ship_x(browser.canvas_rgb())
         browser.key(key, hold=0.5)
-        after = region(settled(browser, 0.1), 200, 224)
-        check(before != after, "%s moves the ship" % key)
+        after = ship_x(settled(browser, 0.1))
+        check(before is not None and after is not None and (after - before) * way > 20,
+              "%s moves the ship %s" % (key, "left" if way < 0 else "right"))
 
     browser.key("Tab", hold=0.3)
     check(browser.evaluate("document.activeElement.id") == "screen",
           "Tab stays with the game instead of moving the focus")
 
-    quiet = region(settled(browser, 0.1), 0, 190)
+    quiet = settled(browser, 0.1)
     browser.key_event("keyDown", "Space")
     time.sleep(0.15)
     firing = browser.canvas_rgb()
     browser.screenshot(shot("firing"))
     browser.key_event("keyUp", "Space")
-    check(region(firing, 0, 190) != quiet, "Space fires")
+    shots = columns_of(firing, PULSE_CYAN, 0, SCREEN_H)
+    muzzle = ship_x(firing)
+    check(not columns_of(quiet, PULSE_CYAN, 0, SCREEN_H) and shots
+          and all(abs(x - muzzle) <= 2 for x in shots),
+          "Space fires: a shot flies up from the ship's muzzle")
 
     browser.key("P")
     paused = settled(browser, 0.5)
@@ -164,6 +184,17 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     browser.click_picture(SWITCH)
     check(settled(browser) == title_ref,
           "back in the menu in full screen, the pointer still hits the switch")
+    browser.click_picture(START)
+    time.sleep(0.5)
+    check(not browser.evaluate("document.fullscreenElement"),
+          "Start with the switch off brings the page back from full screen")
+    browser.key("Escape")
+    browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5)
+    browser.key("Enter")
+    time.sleep(0.3)
+    browser.key("Escape")
+    check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=5),
+          "and the next game ends in the menu again")
 
     browser.click_picture(QUIT)
     ended = browser.wait_for(lambda: browser.figures()["exitStatus"] == 0, timeout=5)
