@@ -16,7 +16,7 @@ Module.zorblaxPage = (function () {
   var height = 0;
   var running = true;
   var events = [];
-  var kEventLimit = 256;
+  var kEventLimit = 4096;
   // Figures for the benchmark: flips since the start, when the first one came and when the
   // first flipped frame was shown, and the exit status once the game has ended.
   var figures = { flips: 0, firstFlipMs: -1, firstPictureMs: -1, exitStatus: -1 };
@@ -43,8 +43,16 @@ Module.zorblaxPage = (function () {
     return document.fullscreenElement === stage && stage !== null;
   }
 
+  // The game takes the events in whenever it yields, but it may sleep for seconds (the game
+  // over does): pointer moves in a row make one, so a long sleep cannot pile them up, and the
+  // limit only guards against a page the game no longer reads.
   function push(event) {
     if (!running) return;
+    var last = events[events.length - 1];
+    if (event.kind === 3 && last && last.kind === 3) {
+      events[events.length - 1] = event;
+      return;
+    }
     if (events.length >= kEventLimit) events.shift();
     events.push(event);
   }
