@@ -86,7 +86,12 @@ void start_level(GameState& state) {
   // The first march step reads the live count before any survey has run.
   state.aliens_alive = kStartingAliens;
   state.cleared_at = 0;
+  // The ship lives through every level, and the time its banner stays up is no time the ship
+  // spent moving or reloading: its step and shot times are held over the banner as a pause
+  // holds them, so the first step after it moves one step's worth. Its hit flash runs on.
+  flip_ship_clocks(state);
   show_banner(state);
   wait_banner_key();
+  flip_ship_clocks(state);
   build_playfield(state);
 }

@@ -92,6 +92,8 @@ void sample_frame_rate(GameState& state) {
 
 void start_game(GameState& state) {
   state.page = 0;
+  // The first frame-rate sample counts this game's frames only.
+  state.frame_count = 0;
   start_level(state);
   // The first sample falls one second after the banner, not after the title menu.
   state.clock = stored_clock(kSampleInterval);
@@ -125,6 +127,9 @@ void draw_playfield(GameState& state) {
 
 void play_game(GameState& state) {
   start_game(state);
+  // A level start draws on page 0 until its first flip, whatever `page` says; the level of the
+  // last flip tells whether this level has flipped yet.
+  int32_t flipped_level = 0;
   for (;;) {
     update_playfield(state);
     fill_box(0, 0, 319, 239, 0);
@@ -138,12 +143,15 @@ void play_game(GameState& state) {
     }
     draw_playfield(state);
     draw_hud(state);
-    // The losing frame is not flipped: the game-over screen shows it in place.
+    // The losing frame is not flipped: the game-over screen shows it in place, so it must know
+    // the page the frame is on.
     if (game_lost(state)) {
+      if (flipped_level != state.level) state.page = 1;
       show_game_over(state);
       return;
     }
     flip_pages(state);
+    flipped_level = state.level;
     ++state.frame_count;
     sample_frame_rate(state);
     if (key_held(kKeyP) != 0) pause_game(state);

@@ -59,5 +59,27 @@ TEST_F(GameOverTest, LosingFrameShowsForFourSeconds) {
   }
 }
 
+// A level start leaves page 0 as the work page; a game lost in the very first frame after the
+// banner must still show that frame, with its lives line, not the other page's old picture.
+TEST_F(GameOverTest, LostInTheFirstFrameShowsThatFrame) {
+  // Fourteen rows reach down to the ship as soon as the formation is surveyed.
+  std::string level = "1, 14,\n";
+  for (int row = 0; row < 14; ++row) level += "16,1,\n";
+  write_file("data/m0.txt", level);
+  start_run(Timeline().taps(0, 0.2).finish(20));
+  int frames = 0;
+  set_flip_hook([&] {
+    if (is_frame_flip()) ++frames;
+  });
+  ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
+
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(script_slept_ms(), 4000);
+  EXPECT_EQ(work_page(), visible_page());
+  EXPECT_EQ(visible_text(128, 116, 9), "GAME OVER");
+  EXPECT_EQ(visible_text(0, 231, 8), "LIVES: 5");
+  expect_play_pools_released();
+}
+
 }  // namespace
 }  // namespace play_test

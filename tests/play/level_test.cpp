@@ -2,6 +2,8 @@
 // outlives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "play/level.h"
 #include "play/play_game.h"
@@ -151,6 +153,36 @@ TEST_F(LevelTest, LaterBannerNeedsTheHeldKeyReleasedFirst) {
   EXPECT_LT(level2_frame, 5.51);
   EXPECT_EQ(state_.level, 2);
   expect_play_pools_released();
+}
+
+// The ship lives through the banners of later levels; however long one stays up, the first
+// step after it moves the ship one step's worth (100 px/s for about 0.05 s), not the whole time
+// the banner was shown.
+TEST_F(LevelTest, ShipTakesOneStepAfterALongBanner) {
+  // Level 2's banner comes up about 3 s in; the right arrow dismisses it 6 s later and is held.
+  start_run(Timeline()
+                .key(0.05, 0.1, kTapKey)
+                .key(9.0, 9.5, kKeyRight)
+                .key(9.6, 9.7, kEscape)
+                .finish(20));
+  int32_t last_x = -1;
+  int32_t largest_step = 0;
+  int32_t moved = 0;
+  set_flip_hook([&] {
+    if (has_live_alien() && state_.level == 1) kill_all_aliens();
+    if (state_.level != 2 || !is_frame_flip() || !state_.ship) return;
+    if (last_x >= 0) {
+      largest_step = std::max(largest_step, state_.ship->x - last_x);
+      moved += state_.ship->x - last_x;
+    }
+    last_x = state_.ship->x;
+  });
+  ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
+
+  EXPECT_EQ(state_.level, 2);
+  // Half a second of the arrow: about 50 px, in tenths of a pixel, in steps of about 5 px.
+  EXPECT_GT(moved, 400);
+  EXPECT_LE(largest_step, 60);
 }
 
 }  // namespace

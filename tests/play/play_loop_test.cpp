@@ -41,10 +41,12 @@ TEST_F(PlayLoopTest, EscapeEndsTheGameWithThePoolsReleased) {
 }
 
 // fps keeps its old value until the first sample, one second after the banner; every sample
-// then holds the number of frames flipped since the one before.
+// then holds the number of frames flipped since the one before, the first one included: the
+// frames an earlier game left uncounted do not count.
 TEST_F(PlayLoopTest, FrameRateIsSampledOnceASecond) {
   start_run(Timeline().taps(0, 0.2).key(3.5, 4, kEscape).finish(10));
   state_.fps = 77;
+  state_.frame_count = 237;
   int frames = 0;
   int frames_at_sample = 0;
   double first_due = -1;
