@@ -6,4 +6,8 @@ if(XVFB AND XDOTOOL AND NOT ZORBLAX_SANITIZE AND NOT ZORBLAX_FUZZ)
   add_test(NAME e2e.window COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_test.py
                                    ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e.window PROPERTIES TIMEOUT 180 RUN_SERIAL ON)
+  # The real game's sound, through SDL's disk audio driver into a file.
+  add_test(NAME e2e.sound COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sound_test.py
+                                  ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.sound PROPERTIES TIMEOUT 180 RUN_SERIAL ON)
 endif()

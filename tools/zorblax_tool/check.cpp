@@ -13,12 +13,14 @@
 
 #include "assets/data_file.h"
 #include "assets/rounding.h"
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/text.h"
 #include "assets/weapons.h"
 #include "platform/bmp.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 #include "play/level.h"
 #include "playfield/formation.h"
 #include "zorblax_tool/commands.h"
@@ -284,8 +286,7 @@ void check_weapon_row(TokenReader& tokens, int32_t w, const Catalogue& catalogue
   if (!step_due(interval)) {
     findings.warn(file, tokens.here(),
                   label + ": fire interval " + seconds(interval) + " s is below the bullets' " +
-                      seconds(kStepSeconds) +
-                      " s step; while it fires, no bullet in flight moves");
+                      seconds(kStepSeconds) + " s step; while it fires, no bullet in flight moves");
   }
   tokens.next();  // bullet speed
 }
@@ -418,6 +419,52 @@ void check_alien_damage(const std::vector<WeaponInfo>& weapons, const WeaponUses
   }
 }
 
+// The sound list and the files it names. The game plays silence for whatever is wrong here, so
+// a missing list is only a warning, but a listed file that will not play is a fault: the modder
+// meant a sound there.
+void check_sounds(Findings& findings, ContentReport& report) {
+  const std::string list = "data/sounds.txt";
+  std::error_code error;
+  if (!fs::exists(host_path("data\\sounds.txt"), error)) {
+    findings.warn(list, "", "missing: the game plays no sound");
+    return;
+  }
+  if (!check_readable("data\\sounds.txt", list, findings)) return;
+  DataFile file("data\\sounds.txt");
+  const std::vector<std::string> names = read_sound_list(file);
+  for (size_t event = 0; event < names.size(); ++event) {
+    const std::string& name = names[event];
+    const std::string where =
+        "event " + std::to_string(event + 1) + " (" + std::string(kSoundEventNames[event]) + ")";
+    if (name == kSilentSound) continue;
+    if (!is_sound_name(name)) {
+      findings.fault(list, where,
+                     "'" + name + "' is no sound name (1 to 64 letters, digits, '_' or '-')");
+      continue;
+    }
+    const std::string path = sound_file_name(name);
+    const std::string shown = host_path(path);
+    std::vector<int16_t> samples;
+    const WavOutcome outcome = read_wav(shown, samples);
+    if (!fs::exists(shown, error)) {
+      findings.fault(list, where, "sound file " + shown + " is missing");
+    } else if (outcome.fault != WavFault::kNone) {
+      findings.fault(list, where, "sound file " + shown + ": " + describe_wav_fault(outcome));
+    } else {
+      ++report.sounds;
+    }
+  }
+  if (names.size() < static_cast<size_t>(kSoundEvents)) {
+    std::string silent;
+    for (size_t event = names.size(); event < static_cast<size_t>(kSoundEvents); ++event) {
+      silent += (silent.empty() ? "" : ", ") + std::string(kSoundEventNames[event]);
+    }
+    findings.warn(list, "",
+                  "lists " + std::to_string(names.size()) + " of " + std::to_string(kSoundEvents) +
+                      " events; silent: " + silent);
+  }
+}
+
 }  // namespace
 
 ContentReport check_content() {
@@ -430,6 +477,7 @@ ContentReport check_content() {
     check_level(level, catalogue, weapons, uses, findings);
   }
   check_alien_damage(weapons, uses, findings);
+  check_sounds(findings, report);
   return report;
 }
 
@@ -462,9 +510,9 @@ int run_check(const Args& args) {
   }
   std::printf(
       "content ok: %d sets of %lld frames in %zu KiB (at most %s a set and %s in all), %d "
-      "weapons, %d levels of %lld aliens\n",
+      "weapons, %d levels of %lld aliens, %d sounds\n",
       report.sets, static_cast<long long>(report.frames), (report.frame_bytes + 1023) / 1024,
       mib(kSetBudgetBytes).c_str(), mib(kCatalogueBudgetBytes).c_str(), report.weapons, kLastLevel,
-      static_cast<long long>(report.aliens));
+      static_cast<long long>(report.aliens), report.sounds);
   return 0;
 }

@@ -17,6 +17,7 @@ struct ContentReport {
   size_t frame_bytes = 0;  // what the catalogue allocates for the frames it keeps
   int32_t weapons = 0;
   int64_t aliens = 0;
+  int32_t sounds = 0;  // listed sound files that play
 };
 
 ContentReport check_content();

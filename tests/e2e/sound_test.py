@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""The real game's sound: started under Xvfb with SDL's disk audio driver, which writes the mix
+to a file as a sound card would play it, then played with xdotool. A shot fired must put the
+ship's shot sound, sample for sample, into the output; M must mute it.
+
+Usage: sound_test.py BUILD_DIR
+"""
+
+import array
+import os
+import shutil
+import sys
+import tempfile
+import time
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_test import START, Failure, Game, Xvfb, check  # noqa: E402
+
+
+def samples_of_wav(path):
+    with wave.open(path, "rb") as w:
+        return array.array("h", w.readframes(w.getnframes()))
+
+
+def samples_of_raw(path):
+    data = array.array("h")
+    with open(path, "rb") as f:
+        data.frombytes(f.read())
+    return data
+
+
+def count_of(haystack, needle):
+    """How often the needle's samples stand in the haystack unchanged."""
+    hay = haystack.tobytes()
+    pin = needle.tobytes()
+    count, at = 0, hay.find(pin)
+    while at >= 0:
+        if at % 2 == 0:
+            count += 1
+        at = hay.find(pin, at + 1)
+    return count
+
+
+def fire(game, seconds):
+    game.xdotool("keydown", "space")
+    time.sleep(seconds)
+    game.xdotool("keyup", "space")
+    time.sleep(0.3)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp()
+    try:
+        output = os.path.join(work, "mix.raw")
+        shot = samples_of_wav(os.path.join(build, "content", "sound", "shot_light.wav"))
+        # The start of the shot, where its envelope has opened: the stretch a bullet's first
+        # moments give to the mix alone.
+        start = next(i for i, s in enumerate(shot) if s != 0)
+        needle = shot[start:start + 400]
+        with Xvfb() as server:
+            env = dict(os.environ, DISPLAY=server.name, SDL_AUDIODRIVER="disk",
+                       SDL_DISKAUDIOFILE=output)
+            game = Game(build, env)
+            game.click(START)
+            time.sleep(1.0)
+            game.find_window()
+            game.key("Escape")
+            time.sleep(0.5)
+            game.key("Return")
+            time.sleep(0.5)
+
+            before = samples_of_raw(output)
+            check(len(before) > 0, "the disk driver writes the mix while the game runs")
+            fire(game, 2.5)
+            fired = samples_of_raw(output)
+            check(any(fired[len(before):]), "firing gives sound")
+            shots = count_of(fired[len(before):], needle)
+            check(shots >= 1, "the ship's shot sound reaches the output sample for sample (%d "
+                  "clean shots in %d samples)" % (shots, len(fired) - len(before)))
+
+            game.key("m")
+            muted_from = len(samples_of_raw(output))
+            fire(game, 1.5)
+            muted = samples_of_raw(output)[muted_from + 4800:]
+            check(len(muted) > 0 and not any(muted), "M mutes the sound")
+
+            game.key("m")
+            unmuted_from = len(samples_of_raw(output))
+            fire(game, 2.5)
+            check(count_of(samples_of_raw(output)[unmuted_from:], needle) >= 1,
+                  "M again brings the sound back")
+
+            game.key("Escape")
+            time.sleep(0.8)
+            game.key("Escape")
+            check(game.wait_exit() == 0, "the game ends with 0")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as error:
+        print("FAIL", error, flush=True)
+        sys.exit(1)
