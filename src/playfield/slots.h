@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,9 +25,10 @@ struct SlotPool {
 // Growing reallocates the array, so fill must not keep what it is handed beyond its call.
 template <typename Item, typename IsFree, typename Fill>
 void claim_slots(SlotPool<Item>& pool, int32_t n, int32_t cap, IsFree is_free, Fill fill) {
-  int32_t left = std::clamp(n, 0, cap);
-  const int32_t count = pool.count();
-  for (int32_t slot = 1; slot <= count && left > 0; ++slot) {
+  size_t left = static_cast<size_t>(std::clamp(n, 0, cap));
+  // A pool without even its header slot claims as an empty one.
+  const size_t count = pool.slots.empty() ? 0 : pool.slots.size() - 1;
+  for (size_t slot = 1; slot <= count && left > 0; ++slot) {
     if (is_free(pool.slots[slot])) {
       fill(pool.slots[slot]);
       --left;
@@ -34,9 +36,9 @@ void claim_slots(SlotPool<Item>& pool, int32_t n, int32_t cap, IsFree is_free, F
   }
   if (left == 0) return;
   // At the cap the growth is cut short and the rest take over the highest slots instead.
-  const int32_t grown = std::min(count + left, cap);
-  pool.slots.resize(static_cast<size_t>(grown) + 1);
-  for (int32_t slot = grown - left + 1; slot <= grown; ++slot) fill(pool.slots[slot]);
+  const size_t grown = std::min(count + left, static_cast<size_t>(cap));
+  pool.slots.resize(grown + 1);
+  for (size_t slot = grown - left + 1; slot <= grown; ++slot) fill(pool.slots[slot]);
 }
 
 // One slot, by the same rule: in a full pool that is the last slot. The reference lasts until
