@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-program figures in one run, on a private Xvfb: play-loop frame rate on the real window
-# against the scripted platform, start-up time to the first menu frame, and a whole game's peak
-# memory. It measures and reports; it is not part of the test run and never fails on a figure.
+# against the scripted platform, start-up time to the first menu frame, a whole game's peak
+# memory, and the play-loop frame rate with sound on against sound off. It measures and reports; it is not part of the test run and never fails on a figure.
 #
 # Usage: bench/run-program-bench.sh BUILD_DIR
 # Environment: FRAMES (frames a play measurement, default 200000), ROUNDS (play measurements
@@ -118,4 +118,20 @@ awk '$1 == "rss_after_open_screen_kib" { base = $2 } $1 == "hwm_end_kib" { hwm =
     printf "   SDL'"'"'s own (resident after the first open_screen) %.1f MiB, whole-game peak %.1f MiB, the game beyond SDL %.2f MiB (goal: under 32 MiB)\n",
       base / 1024, hwm / 1024, (hwm - base) / 1024 }' "$runtime_dir/memory.log"
 
+echo
+echo "== 4. Play loop on the window with sound on (SDL's dummy audio device, the mixer running)"
+echo "   and off (no audio device), $rounds runs each"
+on_rates=()
+off_rates=()
+for round in $(seq "$rounds"); do
+  on=$(SDL_AUDIODRIVER=dummy play_once bench_program_play_sdl)
+  [ -n "$on" ] && on_rates+=("$on")
+  off=$(SDL_AUDIODRIVER=none play_once bench_program_play_sdl)
+  [ -n "$off" ] && off_rates+=("$off")
+  printf '   run %d: sound on %s frames/s, off %s frames/s\n' "$round" "${on:-failed}" "${off:-failed}"
+done
+on_median=$(printf '%s\n' "${on_rates[@]}" | median)
+off_median=$(printf '%s\n' "${off_rates[@]}" | median)
+awk -v on="$on_median" -v off="$off_median" 'BEGIN {
+  printf "   median: on %.0f frames/s, off %.0f frames/s, on / off = %.3f (goal: at least 0.95)\n", on, off, on / off }'
 exit 0

@@ -1,0 +1,84 @@
+// What sound costs: play_sound and hold_sound on the game thread of the real SDL platform (with
+// SDL's dummy audio driver, so a device is open and its callback drains the requests), and the
+// mixer's work for one callback buffer at 48 kHz with 8 and 16 voices playing, also as a share
+// of one core. The frame rate with sound on and off is measured on the whole program by
+// bench/run-program-bench.sh.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/wav.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kCallbackFrames = 512;
+
+std::string shipped_sound(const char* name) {
+  return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "content" / "sound" /
+          (std::string(name) + ".wav"))
+      .string();
+}
+
+bool open_sound_device() {
+  static const bool open = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return load_sound(0, shipped_sound("shot_light")) && load_sound(1, shipped_sound("saucer")) &&
+           sound_device_open();
+  }();
+  return open;
+}
+
+void BM_PlaySound(benchmark::State& state) {
+  if (!open_sound_device()) {
+    state.SkipWithError("no audio device");
+    return;
+  }
+  for (auto _ : state) play_sound(0);
+}
+BENCHMARK(BM_PlaySound);
+
+void BM_HoldSound(benchmark::State& state) {
+  if (!open_sound_device()) {
+    state.SkipWithError("no audio device");
+    return;
+  }
+  for (auto _ : state) hold_sound(1);
+}
+BENCHMARK(BM_HoldSound);
+
+// One callback's buffer with `voices` sounds playing; the share of a core is the buffer's time
+// over the 10.7 ms of sound it holds.
+void BM_MixCallback(benchmark::State& state) {
+  const auto voices = static_cast<int>(state.range(0));
+  std::vector<int16_t> clip;
+  if (read_wav(shipped_sound("alien_destroyed"), clip).fault != WavFault::kNone) {
+    state.SkipWithError("no sound file");
+    return;
+  }
+  Mixer mixer;
+  for (int v = 0; v < voices; ++v) mixer.start(v, clip.data(), clip.size(), true);
+  std::vector<int16_t> out(kCallbackFrames);
+  for (auto _ : state) {
+    mixer.mix(out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double buffer_seconds = static_cast<double>(kCallbackFrames) / kSoundRate;
+  // Per iteration: seconds of mixing for each hundredth of the buffer's playing time.
+  state.counters["core_percent"] =
+      benchmark::Counter(buffer_seconds / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixCallback)->Arg(8)->Arg(16);
+
+}  // namespace
+
+BENCHMARK_MAIN();
