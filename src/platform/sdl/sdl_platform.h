@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,11 @@ void serve_window(uint64_t now);
 
 // Takes in every waiting event now, whatever the time since the last intake.
 void pump_window_events();
+
+// Called after every event intake, from inside whatever platform operation the game is in, so
+// a test's programmatic player can act in the game's own waits (none by default). Events the
+// hook causes are taken in at the next intake.
+void set_intake_hook(std::function<void()> hook);
 
 // Applies one window event to the keyboard, key queue, mouse and focus state.
 void take_event(const SDL_Event& event);

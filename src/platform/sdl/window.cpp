@@ -43,6 +43,7 @@ struct Screen {
 };
 
 Screen screen;
+std::function<void()> intake_hook;
 
 bool start_video() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -221,6 +222,7 @@ void take_waiting_events() {
       take_event(events[i]);
     }
   }
+  if (intake_hook) intake_hook();
 }
 
 }  // namespace
@@ -335,6 +337,10 @@ void set_pages(int work, int visible) {
   select_pages(work, visible);
   serve_window();
   probe_pages_set(work, visible);
+}
+
+void set_intake_hook(std::function<void()> hook) {
+  intake_hook = std::move(hook);
 }
 
 void pump_window_events() {
