@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the game into a scratch prefix and starts the installed game from another directory,
-# as a desktop menu would: it must find its installed content and show the title menu.
+# Installs the game into a scratch prefix, stripped, as a package build does, and starts the
+# installed game from another directory, as a desktop menu would: it must find its installed
+# content, show the title menu and give its window the ship's icon.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -13,18 +14,31 @@ cleanup() {
 trap cleanup EXIT
 
 prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 
-for file in bin/zorblax share/zorblax/data/sprites.txt share/zorblax/data/m4.txt \
-  share/zorblax/art/ship0.bmp share/applications/zorblax.desktop \
-  share/metainfo/io.github.zorblax.Zorblax.metainfo.xml \
-  share/icons/hicolor/32x32/apps/zorblax.png; do
+app=io.github.zorblax.zorblax
+files=(bin/zorblax share/zorblax/data/sprites.txt share/zorblax/data/m4.txt
+  share/zorblax/art/ship0.bmp "share/applications/$app.desktop"
+  "share/metainfo/$app.metainfo.xml" share/doc/zorblax/README.md share/doc/zorblax/LICENSE
+  share/doc/zorblax/docs/title-2x.png)
+for size in 32 48 64 128; do files+=("share/icons/hicolor/${size}x$size/apps/$app.png"); done
+for file in "${files[@]}"; do
   [ -e "$prefix/$file" ] || { echo "FAIL: $file is not installed"; exit 1; }
 done
-echo "ok   the game, its content, desktop entry, metadata and icon are installed"
+for size in 32 48 64 128; do
+  identify -format '%w %h' "$prefix/share/icons/hicolor/${size}x$size/apps/$app.png" |
+    grep -qx "$size $size" || { echo "FAIL: the $size pixel icon has another size"; exit 1; }
+done
+echo "ok   the game, its content, desktop entry, metadata, icons and documents are installed"
 
-desktop-file-validate "$prefix/share/applications/zorblax.desktop"
-appstreamcli validate --no-net "$prefix/share/metainfo/io.github.zorblax.Zorblax.metainfo.xml" >/dev/null
+if readelf -S "$prefix/bin/zorblax" | grep -q '\.debug_'; then
+  echo "FAIL: the installed game still carries debug information"
+  exit 1
+fi
+echo "ok   the installed game is stripped"
+
+desktop-file-validate "$prefix/share/applications/$app.desktop"
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null
 echo "ok   the installed desktop entry and metadata validate"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp 2>/dev/null)
@@ -40,6 +54,16 @@ sleep 0.5
 lit=$(import -window "$window" -depth 8 rgb:- | od -An -v -tu1 | tr -s ' ' '\n' | grep -cv '^0*$' || true)
 [ "$lit" -gt 1000 ] || { echo "FAIL: started from /, the installed game shows a black screen"; exit 1; }
 echo "ok   started from /, the installed game shows its title menu"
+
+# The window carries the 64 pixel ship: width, height, then 4096 pixels.
+icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON)
+words=$(echo "$icon" | tr -cd ',' | wc -c)
+case "$icon" in
+  "_NET_WM_ICON = 64, 64, "*) ;;
+  *) echo "FAIL: the window has no 64 pixel icon: ${icon:0:80}"; exit 1 ;;
+esac
+[ "$words" -eq $((2 + 64 * 64 - 1)) ] || { echo "FAIL: the icon holds $words commas"; exit 1; }
+echo "ok   the window shows the ship's icon"
 
 xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
 status=0

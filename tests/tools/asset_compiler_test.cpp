@@ -1,6 +1,7 @@
 // The asset compiler's BMP files must read back through the game's own loader pixel for pixel
 // at every depth it writes, and a broken source must be reported by file and line.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
 
 #include "platform/platform.h"
 #include "support/run_command.h"
@@ -162,6 +162,66 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
   std::ifstream copied(dir_ / "out" / "data" / "weapon.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(copied)), {});
   EXPECT_EQ(bytes, "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n");
+}
+
+// Icons are the first frame magnified by a whole factor and centred on transparency: every
+// source pixel becomes a solid square of one colour, and nothing is blurred.
+TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
+  const std::vector<std::string> rows = {"a..b", ".ab.", "aaaa"};
+  const fs::path source =
+      write_source("ship",
+                   "bits 8\ncolour a 102030\ncolour b "
+                   "F0E0D0\nframe\na..b\n.ab.\naaaa\nframe\nbbbb\nbbbb\nbbbb\n");
+  struct Case {
+    int size;
+    int scale;
+  };
+  for (const Case c : {Case{4, 1}, Case{10, 2}, Case{32, 8}, Case{48, 12}}) {
+    SCOPED_TRACE(c.size);
+    const fs::path png = dir_ / ("icon" + std::to_string(c.size) + ".png");
+    const RunResult result = run_command(kCompiler + " icon " + source.string() + " " +
+                                         std::to_string(c.size) + " " + png.string());
+    ASSERT_EQ(result.status, 0) << result.output;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.string().c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(image.width, static_cast<png_uint_32>(c.size));
+    ASSERT_EQ(image.height, static_cast<png_uint_32>(c.size));
+    const int left = (c.size - 4 * c.scale) / 2;
+    const int top = (c.size - 3 * c.scale) / 2;
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * c.size + x) * 4];
+        const int sx = (x - left) / c.scale;
+        const int sy = (y - top) / c.scale;
+        const bool inside = x >= left && y >= top && sx < 4 && sy < 3;
+        const char key = inside ? rows[sy][sx] : '.';
+        const uint32_t want = key == 'a' ? 0x102030 : key == 'b' ? 0xF0E0D0 : 0;
+        ASSERT_EQ(p[3], key == '.' ? 0 : 255) << x << "," << y;
+        if (key != '.') {
+          ASSERT_EQ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], want) << x << "," << y;
+        }
+      }
+    }
+  }
+  // A header for the window, and a square too small for the frame.
+  const fs::path header = dir_ / "icon.h";
+  ASSERT_EQ(run_command(kCompiler + " icon " + source.string() + " 8 " + header.string()).status,
+            0);
+  std::ifstream in(header);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("kWindowIconSize = 8;"), std::string::npos);
+  EXPECT_NE(text.find("0xFF102030u"), std::string::npos);
+  size_t words = 0;
+  for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 1)) ++words;
+  EXPECT_EQ(words, 64u);
+  const RunResult small =
+      run_command(kCompiler + " icon " + source.string() + " 3 " + (dir_ / "x.png").string());
+  EXPECT_EQ(small.status, 1);
+  EXPECT_NE(small.output.find("does not fit"), std::string::npos) << small.output;
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // data files are copied as they are.
 //
 //   zorblax-assets --out DIR [--art SOURCE.txt...] [--sound SOURCE.txt...] [--data FILE...]
+//   zorblax-assets icon SOURCE.txt SIZE OUT.png|OUT.h
 //
 // The set named NAME in the sprite list comes from art source NAME.txt; frame k is written to
-// DIR/art/NAMEk.bmp. Sound source NAME.txt is written to DIR/sound/NAME.wav. Faults are
-// reported as "FILE:LINE: message" and make the exit status 1.
+// DIR/art/NAMEk.bmp. Sound source NAME.txt is written to DIR/sound/NAME.wav. The icon form
+// draws an art source's first frame as a SIZE x SIZE icon, as a PNG file or as a C++ header.
+// Faults are reported as "FILE:LINE: message" and make the exit status 1.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +21,7 @@
 
 #include "art_source.h"
 #include "bmp_writer.h"
+#include "icon.h"
 #include "platform/wav.h"
 #include "sound_source.h"
 
@@ -68,19 +72,45 @@ bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-// Compiles one source; the names of the files written are added to `written`.
-bool compile_art(const fs::path& source, const fs::path& art_dir, std::set<fs::path>& written) {
+bool read_art(const fs::path& source, ArtSource& art) {
   std::string text;
   if (!read_text(source, text)) {
     std::fprintf(stderr, "%s:0: cannot read the file\n", source.string().c_str());
     return false;
   }
-  ArtSource art;
   std::string error;
   if (!parse_art_source(source.string(), text, art, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
+  return true;
+}
+
+int make_icon(const fs::path& source, const std::string& size_text, const fs::path& out) {
+  ArtSource art;
+  if (!read_art(source, art)) return 1;
+  const int size = std::atoi(size_text.c_str());
+  const std::vector<uint32_t> icon =
+      size > 0 && size <= 1024 ? render_icon(art, 0, size) : std::vector<uint32_t>{};
+  if (icon.empty()) {
+    std::fprintf(stderr, "%s:0: the frame does not fit an icon of %s pixels\n",
+                 source.string().c_str(), size_text.c_str());
+    return 1;
+  }
+  const bool written = out.extension() == ".h"
+                           ? write_icon_header(icon, size, source.filename().string(), out.string())
+                           : write_icon_png(icon, size, out.string());
+  if (!written) {
+    std::fprintf(stderr, "%s:0: cannot write %s\n", source.string().c_str(), out.string().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Compiles one source; the names of the files written are added to `written`.
+bool compile_art(const fs::path& source, const fs::path& art_dir, std::set<fs::path>& written) {
+  ArtSource art;
+  if (!read_art(source, art)) return false;
   const std::string name = source.stem().string();
   for (size_t k = 0; k < art.frames.size(); ++k) {
     const fs::path target = art_dir / (name + std::to_string(k) + ".bmp");
@@ -133,6 +163,7 @@ void remove_stale_files(const fs::path& dir, const char* extension,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "icon") return make_icon(argv[2], argv[3], argv[4]);
   Options options;
   if (!parse_options(argc, argv, options)) {
     std::fputs(

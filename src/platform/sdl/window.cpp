@@ -13,6 +13,7 @@
 #include "platform/pages.h"
 #include "platform/probe.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_icon.h"
 
 namespace {
 
@@ -171,6 +172,17 @@ void take_picture_event(const SDL_Event& event) {
   }
 }
 
+// Task bars and window switchers show the ship without looking for the desktop entry. A window
+// manager that wants it smaller halves it, which keeps the pixel art whole.
+void set_window_icon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // A window can be born focused and under the pointer without saying so in an event; what SDL
 // already knows is taken in as if it had been said.
 void adopt_current_focus() {
@@ -315,6 +327,7 @@ bool open_window(int width, int height, int pages, int fullscreen) {
     drop_window();
     return false;
   }
+  set_window_icon(screen.window);
   screen.present_period = refresh_period(screen.window);
   screen.intake_period = std::max<uint64_t>(1, SDL_GetPerformanceFrequency() / 1000);
   pump_window_events();
