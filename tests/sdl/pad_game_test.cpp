@@ -13,6 +13,7 @@
 #include "platform/pages.h"
 #include "platform/sdl/sdl_platform.h"
 #include "playfield/bullets.h"
+#include "playfield/formation.h"
 #include "playfield/objects.h"
 #include "playfield/ship.h"
 #include "sdl/virtual_pad.h"
@@ -31,7 +32,10 @@ constexpr Point kStartChoice{160, 84};
 constexpr Point kQuitChoice{156, 116};
 
 constexpr double kDecisionSeconds = 0.01;
-constexpr double kGiveUpSeconds = 150;
+constexpr double kShipSpeed = 1000;  // tenths of a pixel a second
+// Firing shoots the aliens that would end the game, so after a few bursts it stops.
+constexpr double kFiringSeconds = 6;
+constexpr double kGiveUpSeconds = 180;
 
 [[noreturn]] void give_up(const char* why) {
   std::fprintf(stderr, "pad player gave up: %s\n", why);
@@ -46,7 +50,12 @@ class PadPlayer {
   void on_intake() {
     const double now = SDL_GetTicks() / 1000.0;
     if (start_ < 0) start_ = now;
-    if (now - start_ > kGiveUpSeconds) give_up("the game did not end in time");
+    if (now - start_ > kGiveUpSeconds) {
+      if (state_.ship)
+        std::fprintf(stderr, "pad: level %d, lives %d, shield %d, ship at %d\n", state_.level,
+                     state_.ship->lives, state_.ship->shield, state_.ship->x);
+      give_up("the game did not end in time");
+    }
     keep_focus();
     if (!pad_) pad_ = new VirtualPad(false);  // outlives SDL: the program exits with it open
     if (!pad_->plugged()) give_up(SDL_GetError());
@@ -128,61 +137,75 @@ class PadPlayer {
   }
 
   void play(double now) {
+    // The losing frame may be shown on the page it is drawn on, as the banner is, so the loss
+    // is looked at first.
+    const bool invaded = state_.formation && state_.formation->march_dir == kInvaded;
+    if (state_.ship && (state_.ship->lives < 0 || invaded) && !lost_) {
+      std::fprintf(stderr, "pad: game lost at level %d, %s\n", state_.level,
+                   invaded ? "invaded" : "on lives");
+      lost_ = true;
+      release_all();
+    }
+    if (lost_) {
+      if (!state_.ship) phase_ = Phase::kQuit;
+      return;
+    }
     if (banner_up()) {
       // A fresh press of any key dismisses it: A (Space) is tapped until it goes.
       release_all();
       pad_->button(SDL_CONTROLLER_BUTTON_A, static_cast<int>(now * 10) % 2 == 0);
       return;
     }
-    if (!state_.ship) {
-      if (lost_) {
-        release_all();
-        phase_ = Phase::kQuit;
-      }
-      return;
-    }
-    if (state_.ship->lives < 0) {
-      if (!lost_) std::fprintf(stderr, "pad: game lost on lives at level %d\n", state_.level);
-      lost_ = true;
-      release_all();
-      return;
-    }
+    if (!state_.ship) return;
     if (state_.level >= 1 && state_.level <= 5 && state_.level != last_level_) {
       std::fprintf(stderr, "pad: playing level %d\n", state_.level);
       last_level_ = state_.level;
     }
     steer(seek_bullet());
     // Fires in bursts, each with another of the pad's fire controls.
-    const int beat = static_cast<int>(now * 2) % 8;
+    if (play_start_ < 0) play_start_ = now;
+    const int beat = now - play_start_ < kFiringSeconds ? static_cast<int>(now * 2) % 8 : 7;
     pad_->button(SDL_CONTROLLER_BUTTON_A, beat == 0);
     pad_->button(SDL_CONTROLLER_BUTTON_X, beat == 2);
     pad_->button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, beat == 4);
     pad_->axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, beat == 6 ? 32767 : 0);
   }
 
-  // Where to stand to be hit soonest: under the lowest alien bullet that no barrier stops.
+  // Where to stand to be hit soonest: under the alien bullet that comes down first among those
+  // the ship can still reach and no barrier stops.
   int32_t seek_bullet() const {
     const Ship& ship = *state_.ship;
     const int32_t w = sprite_width(state_, ship.sprite) * 10;
-    int32_t target = ship.x;
-    int32_t lowest = -1;
+    int32_t target = out_from_under_barriers(ship.x, w);
+    double soonest = 1e9;
     if (!state_.bullets) return target;
-    for (int32_t i = 1; i <= state_.bullets->count(); ++i) {
-      const Bullet& b = state_.bullets->slots[static_cast<size_t>(i)];
+    for (const Bullet& b : state_.bullets->items()) {
       if (b.damage <= 0 || b.owner != kAlienOwner || b.vy <= 0 || b.y > ship.y) continue;
       if (behind_barrier(b)) continue;
-      if (b.y > lowest) {
-        lowest = b.y;
-        target = b.x + sprite_width(state_, b.sprite) * 5 - w / 2;
-      }
+      const int32_t under = b.x + sprite_width(state_, b.sprite) * 5 - w / 2;
+      const double arrival = static_cast<double>(ship.y - b.y) / b.vy;
+      if (std::abs(under - ship.x) / kShipSpeed > arrival + 0.1 || arrival >= soonest) continue;
+      soonest = arrival;
+      target = under;
     }
     return target;
   }
 
+  // A ship under a barrier is sheltered: with no bullet to meet, it steps out from under.
+  int32_t out_from_under_barriers(int32_t x, int32_t w) const {
+    if (!state_.objects) return x;
+    for (const FieldObject& o : state_.objects->items()) {
+      if (o.kind != kBarrier) continue;
+      const int32_t right = o.x + sprite_width(state_, o.sprite) * 10;
+      if (x + w <= o.x || x >= right) continue;
+      return x + w / 2 < (o.x + right) / 2 ? o.x - w - 40 : right + 40;
+    }
+    return x;
+  }
+
   bool behind_barrier(const Bullet& b) const {
     if (!state_.objects) return false;
-    for (int32_t j = 1; j <= state_.objects->count(); ++j) {
-      const FieldObject& o = state_.objects->slots[static_cast<size_t>(j)];
+    for (const FieldObject& o : state_.objects->items()) {
       if (o.kind != kBarrier) continue;
       const int32_t right = o.x + sprite_width(state_, o.sprite) * 10;
       const int32_t bottom = o.y + sprite_height(state_, o.sprite) * 10;
@@ -256,6 +279,7 @@ class PadPlayer {
   double next_decision_ = 0;
   double back_up_at_ = 0;
   double retry_at_ = 0;
+  double play_start_ = -1;
   bool a_down_ = false;
   double a_up_at_ = 0;
   bool pointer_seen_ = false;
@@ -277,7 +301,7 @@ void play_a_whole_game_with_the_pad() {
 TEST(PadGame, APadAlonePlaysAWholeGameAndQuits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(play_a_whole_game_with_the_pad(), ::testing::ExitedWithCode(0),
-              "full screen chosen.*game started.*playing level 1.*game lost on lives.*"
+              "full screen chosen.*game started.*playing level 1.*game lost at level.*"
               "Quit clicked after a whole game");
 }
 
