@@ -176,7 +176,7 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
     int size;
     int scale;
   };
-  for (const Case c : {Case{4, 1}, Case{10, 2}, Case{32, 8}, Case{48, 12}}) {
+  for (const Case c : {Case{4, 1}, Case{10, 2}, Case{32, 8}, Case{48, 12}, Case{128, 32}}) {
     SCOPED_TRACE(c.size);
     const fs::path png = dir_ / ("icon" + std::to_string(c.size) + ".png");
     const RunResult result = run_command(kCompiler + " icon " + source.string() + " " +

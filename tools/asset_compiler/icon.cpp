@@ -1,9 +1,8 @@
 // Icons for the desktop and for the window, made at build time from the ship's own art.
 #include "icon.h"
 
-#include <png.h>
-
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 
@@ -30,22 +29,84 @@ std::vector<uint32_t> render_icon(const ArtSource& art, size_t frame, int size) 
   return icon;
 }
 
+namespace {
+
+// PNG's chunk checksum: CRC-32 with the polynomial 0xEDB88320.
+uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  put_u32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put_u32(out, crc32(out.data() + start, out.size() - start));
+}
+
+// The image data as a zlib stream of stored (uncompressed) deflate blocks: an icon is a few
+// kilobytes either way, and the compiler needs no compression library.
+std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> out = {0x78, 0x01};
+  constexpr size_t kBlock = 65535;
+  size_t at = 0;
+  do {
+    const size_t length = std::min(kBlock, raw.size() - at);
+    const bool last = at + length == raw.size();
+    out.push_back(last ? 1 : 0);
+    out.push_back(static_cast<uint8_t>(length));
+    out.push_back(static_cast<uint8_t>(length >> 8));
+    out.push_back(static_cast<uint8_t>(~length));
+    out.push_back(static_cast<uint8_t>(~length >> 8));
+    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+               raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  } while (at < raw.size());
+  uint32_t a = 1;
+  uint32_t b = 0;
+  for (const uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  put_u32(out, (b << 16) | a);
+  return out;
+}
+
+}  // namespace
+
 bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::string& path) {
   if (icon.size() != static_cast<size_t>(size) * static_cast<size_t>(size)) return false;
-  std::vector<uint8_t> rgba;
-  rgba.reserve(icon.size() * 4);
-  for (const uint32_t pixel : icon) {
-    rgba.push_back(static_cast<uint8_t>(pixel >> 16));
-    rgba.push_back(static_cast<uint8_t>(pixel >> 8));
-    rgba.push_back(static_cast<uint8_t>(pixel));
-    rgba.push_back(static_cast<uint8_t>(pixel >> 24));
+  // Each row: filter type 0, then red, green, blue and alpha per pixel.
+  std::vector<uint8_t> raw;
+  raw.reserve(icon.size() * 4 + static_cast<size_t>(size));
+  for (size_t i = 0; i < icon.size(); ++i) {
+    if (i % static_cast<size_t>(size) == 0) raw.push_back(0);
+    const uint32_t pixel = icon[i];
+    raw.push_back(static_cast<uint8_t>(pixel >> 16));
+    raw.push_back(static_cast<uint8_t>(pixel >> 8));
+    raw.push_back(static_cast<uint8_t>(pixel));
+    raw.push_back(static_cast<uint8_t>(pixel >> 24));
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+  std::vector<uint8_t> header;
+  put_u32(header, static_cast<uint32_t>(size));
+  put_u32(header, static_cast<uint32_t>(size));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_chunk(file, "IHDR", header);
+  put_chunk(file, "IDAT", zlib_stored(raw));
+  put_chunk(file, "IEND", {});
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return static_cast<bool>(out);
 }
 
 bool write_icon_header(const std::vector<uint32_t>& icon, int size, const std::string& source,

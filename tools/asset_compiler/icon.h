@@ -12,7 +12,7 @@
 // or outside it, 255 elsewhere. Empty when the frame is larger than the square.
 std::vector<uint32_t> render_icon(const ArtSource& art, size_t frame, int size);
 
-// Writes the icon as an 8-bit RGBA PNG file.
+// Writes the icon as an 8-bit RGBA PNG file, stored without compression.
 bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::string& path);
 
 // Writes the icon as a C++ header defining kWindowIconSize and kWindowIcon (its pixels), for a
