@@ -17,8 +17,8 @@
 #include "playfield/objects.h"
 #include "playfield/ship.h"
 #include "sdl/virtual_pad.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 
 namespace {
 
