@@ -87,7 +87,7 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
 }
 
 void load_sprites(GameState& state) {
-  DataFile file("data\\sprites.txt");
+  DataFile file(kSpriteListFile);
   int32_t count = next_data_integer(file);
   if (count < 0 || count > kMaxSpriteSets) count = 0;
 
@@ -101,7 +101,7 @@ void load_sprites(GameState& state) {
     const int32_t last = round_half_even(frames - 1);
     // The frame range is 8-bit and last_frame 16-bit, as the list's format has always had it: a
     // count of 0 loads 256 frames and stays on frame 0. Frames beyond those loaded draw nothing.
-    load_sprite_frames(set, "art\\" + name, static_cast<uint8_t>(last),
+    load_sprite_frames(set, kArtFolder + name, static_cast<uint8_t>(last),
                        sprite_set_budget(used_bytes));
     used_bytes += set.frames.size() * sizeof(uint32_t);
     set.frame = 0;

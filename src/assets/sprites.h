@@ -11,6 +11,10 @@
 
 struct GameState;
 
+// The sprite list, and the folder whose NAMEk.bmp files are frame k of set NAME.
+inline constexpr const char* kSpriteListFile = "data\\sprites.txt";
+inline constexpr const char* kArtFolder = "art\\";
+
 // The sets the game's own logic draws; every other set is named only by the data files.
 inline constexpr int32_t kExplosionSet = 3;
 inline constexpr int32_t kBarrierSet = 4;

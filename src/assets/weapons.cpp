@@ -23,7 +23,7 @@ void read_weapon_numbers(DataFile& file, Weapon& weapon) {
 }  // namespace
 
 void load_weapons(GameState& state) {
-  DataFile file("data\\weapon.txt");
+  DataFile file(kWeaponFile);
   int32_t count = next_data_integer(file);
   // Rows past the end of the file are real rows of empty names and zero numbers, which level
   // cells may name; a count no table could be meant to have must not reserve gigabytes.

@@ -9,6 +9,8 @@
 
 struct GameState;
 
+inline constexpr const char* kWeaponFile = "data\\weapon.txt";
+
 // The largest weapon count a table is read with; a file asking for more gets an empty table.
 inline constexpr int32_t kMaxWeapons = 32767;
 

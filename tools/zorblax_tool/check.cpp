@@ -194,11 +194,11 @@ bool check_set_memory(const std::string& list, const std::string& where, const s
 }
 
 Catalogue check_sprites(Findings& findings) {
-  const std::string list = "data/sprites.txt";
+  const std::string list = host_path(kSpriteListFile);
   Catalogue catalogue;
   catalogue.sets.emplace_back();
-  if (!check_readable("data\\sprites.txt", list, findings)) return catalogue;
-  TokenReader tokens("data\\sprites.txt");
+  if (!check_readable(kSpriteListFile, list, findings)) return catalogue;
+  TokenReader tokens(kSpriteListFile);
   const int32_t count = tokens.next_integer();
   if (count < 0 || count > kMaxSpriteSets) {
     findings.fault(list, tokens.here(),
@@ -229,7 +229,7 @@ Catalogue check_sprites(Findings& findings) {
     }
     uint32_t width = 0;
     uint32_t height = 0;
-    const std::string base = "art\\" + info.name;
+    const std::string base = kArtFolder + info.name;
     const std::string where = name_at + ": " + set_label;
     const size_t before = findings.report.faults.size();
     if (check_set_memory(list, where, base, last, used, findings)) {
@@ -265,7 +265,7 @@ struct WeaponInfo {
 
 void check_weapon_row(TokenReader& tokens, int32_t w, const Catalogue& catalogue, WeaponInfo& info,
                       Findings& findings) {
-  const std::string file = "data/weapon.txt";
+  const std::string file = host_path(kWeaponFile);
   const std::string label = "weapon " + std::to_string(w) + " (" + tokens.last() + ")";
   const int32_t pickup = tokens.next_integer();
   if (!catalogue.exists(pickup)) {
@@ -292,10 +292,10 @@ void check_weapon_row(TokenReader& tokens, int32_t w, const Catalogue& catalogue
 }
 
 std::vector<WeaponInfo> check_weapons(const Catalogue& catalogue, Findings& findings) {
-  const std::string file = "data/weapon.txt";
+  const std::string file = host_path(kWeaponFile);
   std::vector<WeaponInfo> weapons(1);
-  if (!check_readable("data\\weapon.txt", file, findings)) return weapons;
-  TokenReader tokens("data\\weapon.txt");
+  if (!check_readable(kWeaponFile, file, findings)) return weapons;
+  TokenReader tokens(kWeaponFile);
   const int32_t count = tokens.next_integer();
   if (count < 0) {
     findings.fault(file, tokens.here(), "weapon count " + std::to_string(count) + " is negative");
@@ -412,7 +412,7 @@ void check_alien_damage(const std::vector<WeaponInfo>& weapons, const WeaponUses
   for (const auto& [weapon, first_use] : uses) {
     const WeaponInfo& info = weapons[static_cast<size_t>(weapon)];
     if (info.damage < 1 || info.damage > 3) {
-      findings.fault("data/weapon.txt", "token " + std::to_string(info.damage_token),
+      findings.fault(host_path(kWeaponFile), "token " + std::to_string(info.damage_token),
                      "weapon " + std::to_string(weapon) + " arms aliens (first at " + first_use +
                          ") but its damage " + std::to_string(info.damage) + " is not 1 to 3");
     }
