@@ -59,11 +59,12 @@ TEST(KeyQueue, TheCloseRequestIsNeverPushedOut) {
     const int keys = c.before + c.after;
     const int first_kept = std::max(0, keys - static_cast<int>(KeyQueue::kLength - 1));
     std::vector<std::string> expected;
-    for (int i = 0, key = 0; i < static_cast<int>(typed.size()); ++i) {
-      if (typed[i] == kClose) {
+    int key = 0;
+    for (const std::string& entry : typed) {
+      if (entry == kClose) {
         expected.push_back(kClose);
       } else if (key++ >= first_kept) {
-        expected.push_back(typed[i]);
+        expected.push_back(entry);
       }
     }
     EXPECT_EQ(drain(queue), expected);

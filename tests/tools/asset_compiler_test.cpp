@@ -194,11 +194,11 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
     const int top = (c.size - 3 * c.scale) / 2;
     for (int y = 0; y < c.size; ++y) {
       for (int x = 0; x < c.size; ++x) {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * c.size + x) * 4];
+        const uint8_t* p = &rgba[static_cast<size_t>(y * c.size + x) * 4];
         const int sx = (x - left) / c.scale;
         const int sy = (y - top) / c.scale;
         const bool inside = x >= left && y >= top && sx < 4 && sy < 3;
-        const char key = inside ? rows[sy][sx] : '.';
+        const char key = inside ? rows[static_cast<size_t>(sy)][static_cast<size_t>(sx)] : '.';
         const uint32_t want = key == 'a' ? 0x102030 : key == 'b' ? 0xF0E0D0 : 0;
         ASSERT_EQ(p[3], key == '.' ? 0 : 255) << x << "," << y;
         if (key != '.') {

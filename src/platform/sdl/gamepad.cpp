@@ -77,7 +77,7 @@ bool counts(Control control) {
 
 void recount_held() {
   pads.held.fill(false);
-  for (int c = 0; c < kControlCount; ++c)
+  for (size_t c = 0; c < kControlCount; ++c)
     if (counts(static_cast<Control>(c))) pads.held[static_cast<size_t>(kControlCode[c])] = true;
 }
 
