@@ -1,5 +1,7 @@
 // The asset compiler's BMP files must read back through the game's own loader pixel for pixel
 // at every depth it writes, and a broken source must be reported by file and line.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/wav.h"
 #include "support/run_command.h"
 
 namespace {
@@ -25,7 +28,7 @@ class AssetCompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("zorblax-assets-" +
+           ("zorblax-assets-" + std::to_string(::getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "src");
@@ -222,6 +225,61 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
       run_command(kCompiler + " icon " + source.string() + " 3 " + (dir_ / "x.png").string());
   EXPECT_EQ(small.status, 1);
   EXPECT_NE(small.output.find("does not fit"), std::string::npos) << small.output;
+}
+
+// Sound sources: a clean one becomes a WAV of its duration that the game's reader takes, the
+// same source always gives the same samples, and faults name the file and line.
+TEST_F(AssetCompilerTest, SoundSourcesCompileToTheirWavAndFaultsNameTheLine) {
+  const std::string good =
+      "# a test chirp\nduration 0.25\nvolume 0.5\nlayer\nwave square\npitch 880 -> 440\n"
+      "envelope 0.01 0.05 0.5 0.05\nlayer\nwave noise\nvolume 0.3\nlowpass 2000\n"
+      "arpeggio 0.05 0 4 7\nvibrato 6 0.02\n";
+  const fs::path source = write_source("chirp", good);
+  auto compile_sound = [&](const fs::path& path) {
+    return run_command(kCompiler + " --out " + (dir_ / "out").string() + " --sound " +
+                       path.string());
+  };
+  RunResult result = compile_sound(source);
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::vector<int16_t> first;
+  const fs::path wav = dir_ / "out" / "sound" / "chirp.wav";
+  ASSERT_EQ(read_wav(wav.string(), first).fault, WavFault::kNone);
+  EXPECT_EQ(first.size(), static_cast<size_t>(kSoundRate / 4));
+  int peak = 0;
+  for (const int16_t s : first) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_GT(peak, 8000);
+  EXPECT_LE(peak, 32767 / 2 + 32767 * 3 / 20 + 1);  // the layers' volumes at the sound's
+  ASSERT_EQ(compile_sound(source).status, 0);
+  std::vector<int16_t> second;
+  ASSERT_EQ(read_wav(wav.string(), second).fault, WavFault::kNone);
+  EXPECT_TRUE(first == second);
+
+  struct Case {
+    const char* text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"duration 0.1\nvolume 0.5\nwave sine\n", 3, "'wave' belongs to a layer"},
+      {"duration 0.1\nvolume 0.5\nlayer\nwave pulse\n", 4, "wave must be sine, square"},
+      {"duration 0.1\nvolume 0.5\nlayer\npitch 0\n", 4, "pitch takes a frequency"},
+      {"duration 0.1\nvolume 0.5\nlayer\npitch 440 to 880\n", 4, "pitch takes a frequency"},
+      {"duration 0.1\nvolume 0.5\nlayer\nenvelope 0 0 2 0\n", 4, "envelope takes attack"},
+      {"duration 0.1\nvolume 0.5\nlayer\narpeggio 0.1\n", 4, "at least one semitone"},
+      {"duration 0.1\nvolume 0.5\nlayer\nvolume 1.5\n", 4, "volume takes a level"},
+      {"duration 11\n", 1, "duration takes 0.001 to 10 seconds"},
+      {"duration 0.1\nvolume 0.5\nlayer\nwobble 3\n", 4, "unknown keyword 'wobble'"},
+      {"duration 0.1\nlayer\nwave sine\n", 3, "needs a duration, a volume and at least one layer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path bad = write_source("bad_sound", c.text);
+    result = compile_sound(bad);
+    EXPECT_EQ(result.status, 1);
+    const std::string place = bad.string() + ":" + std::to_string(c.line) + ": ";
+    EXPECT_NE(result.output.find(place), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
 }
 
 }  // namespace
