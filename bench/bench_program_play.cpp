@@ -191,7 +191,7 @@ SdlCallStats g_sdl_calls[kSdlCallCount] = {
     {"SDL_PumpEvents"}, {"SDL_UpdateTexture"}, {"SDL_RenderPresent"}, {"SDL_UpdateWindowSurface"}};
 
 struct SdlCallTimer {
-  explicit SdlCallTimer(SdlCallStats& stats) : stats(stats), begin(Clock::now()) {}
+  explicit SdlCallTimer(SdlCallStats& counted) : stats(counted), begin(Clock::now()) {}
   ~SdlCallTimer() {
     if (!g_measuring) return;
     ++stats.calls;
@@ -209,8 +209,8 @@ void print_platform_costs() {
   for (const SdlCallStats& call : g_sdl_calls) {
     if (call.calls == 0) continue;
     std::printf("%-18s %8lld calls, %7.1f us each, %5.1f%% of the measured time\n", call.name,
-                static_cast<long long>(call.calls), call.seconds / call.calls * 1e6,
-                100 * call.seconds / total);
+                static_cast<long long>(call.calls),
+                call.seconds / static_cast<double>(call.calls) * 1e6, 100 * call.seconds / total);
   }
 }
 

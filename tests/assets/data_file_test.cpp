@@ -43,7 +43,9 @@ struct TokenCase {
 };
 
 // Named in test listings by its description rather than by its bytes.
-void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TokenCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const std::string k4096(4096, 'x');
 
@@ -99,9 +101,9 @@ TEST_P(TokenTable, SplitsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokenCases),
-                         [](const testing::TestParamInfo<TokenCase>& info) {
+                         [](const testing::TestParamInfo<TokenCase>& test) {
                            std::string name;
-                           for (const char c : std::string(info.param.name)) {
+                           for (const char c : std::string(test.param.name)) {
                              if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
                            }
                            return name;

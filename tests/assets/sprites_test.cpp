@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,7 @@ TEST_F(Catalogue, FrameCountsOutsideTheRangeStaySafe) {
 
   clear_page();
   const std::vector<uint32_t> blank = work_page_copy();
-  for (const int16_t frame : {44, 100, 299, -3}) {
+  for (const int16_t frame : std::initializer_list<int16_t>{44, 100, 299, -3}) {
     state_.sprites[2].frame = frame;
     draw_sprite(state_, 2, 0, 0);
     draw_sprite_alpha(state_, 2, 0, 0, 255);

@@ -272,11 +272,11 @@ TEST(BlitPaths, VectorPathsLeaveTheSamePageAsThePlainOne) {
         const int src_pitch = width + extra_pitch;
         std::vector<uint32_t> sprite(static_cast<size_t>(src_pitch) * height);
         for (uint32_t& pixel : sprite) {
-          pixel = random();
+          pixel = static_cast<uint32_t>(random());
           if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
         }
         std::vector<uint32_t> page(kPitch * 6);
-        for (uint32_t& pixel : page) pixel = random();
+        for (uint32_t& pixel : page) pixel = static_cast<uint32_t>(random());
         for (int alpha : {255, 1, 64, 128, 200, 254}) {
           std::vector<uint32_t> plain = page;
           const BlitSpan plain_span{plain.data() + 3, kPitch, sprite.data(),
@@ -330,12 +330,12 @@ TEST(BlitDraws, EveryDrawMatchesThePixelModelWhereverTheSpriteLies) {
   constexpr int kW = 40, kH = 20;
   std::mt19937 random(77);
   std::vector<uint32_t> start(kW * kH);
-  for (uint32_t& pixel : start) pixel = random();
+  for (uint32_t& pixel : start) pixel = static_cast<uint32_t>(random());
   for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 24, 33}) {
     for (int height : {1, 2, 3, 4, 8}) {
       std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
       for (uint32_t& pixel : pixels) {
-        pixel = random();
+        pixel = static_cast<uint32_t>(random());
         if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
       }
       const std::vector<uint32_t> image = make_image(width, height, pixels);

@@ -48,7 +48,8 @@ std::vector<unsigned char> make_bmp(uint32_t width, uint32_t height, uint32_t bi
   put_u16(bytes, 26, 1);
   put_u16(bytes, 28, bits);
   for (uint32_t entry : palette) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(i == 3 ? 0x99 : (entry >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<uint8_t>(i == 3 ? 0x99 : (entry >> (8 * i)) & 0xFF));
   }
   bytes.insert(bytes.end(), rows.begin(), rows.end());
   return bytes;

@@ -3,6 +3,7 @@
 // and the clock's starting reading.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -98,7 +99,7 @@ TEST(ScanCodes, EveryCodeFitsAndNoneMimicsTheCloseRequest) {
     codes.insert(code);
   }
   for (int code = 1; code <= 83; ++code) EXPECT_TRUE(codes.count(code)) << code;
-  EXPECT_EQ(set1_code(static_cast<SDL_Scancode>(-1)), 0);
+  EXPECT_EQ(set1_code(std::bit_cast<SDL_Scancode>(-1)), 0);
   EXPECT_EQ(set1_code(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)), 0);
 }
 

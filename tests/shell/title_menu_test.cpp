@@ -337,7 +337,8 @@ TEST_F(IntroTest, ShowsTheStoryAtItsPlaces) {
     for (const auto& [offset, text] : lines) {
       const std::string expected = shell_test::as_drawn(text);
       const int x = 160 - 4 * static_cast<int>(expected.size());
-      EXPECT_EQ(shell_test::read_text(shown(), x, top + offset, expected.size()), expected);
+      EXPECT_EQ(shell_test::read_text(shown(), x, top + offset, static_cast<int>(expected.size())),
+                expected);
       for (char c : expected) glyph_cells += c != ' ';
     }
     EXPECT_EQ(shell_test::count_lit_pixels(shown()), glyph_cells * 64);

@@ -44,7 +44,8 @@ double median(std::vector<double> values) {
 
 std::string percent(size_t part, size_t whole) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.0f%%", whole == 0 ? 0.0 : 100.0 * part / whole);
+  std::snprintf(text, sizeof text, "%.0f%%",
+                whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
   return text;
 }
 
@@ -133,7 +134,8 @@ std::string format_playtest_report(std::string_view model_name,
     if (!clear_times.empty()) std::snprintf(clear, sizeof clear, "%.1f s", median(clear_times));
     char lives[16] = "-";
     if (reached > 0) {
-      std::snprintf(lives, sizeof lives, "%.2f", static_cast<double>(lives_lost) / reached);
+      std::snprintf(lives, sizeof lives, "%.2f",
+                    static_cast<double>(lives_lost) / static_cast<double>(reached));
     }
     std::snprintf(line, sizeof line, "%5d  %7s  %7s  %12s  %10s  %13zu  %7zu\n", level,
                   percent(reached, games.size()).c_str(),
