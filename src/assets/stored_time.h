@@ -39,3 +39,14 @@ template <std::floating_point Seconds>
 constexpr bool step_overdue(Seconds elapsed) {
   return elapsed > static_cast<Seconds>(kStepSeconds);
 }
+
+// The whole gate of a pool or item that steps once at least kStepSeconds have passed: step is
+// called with the elapsed time, and step_time is then stamped with a fresh reading. Until a
+// step is due, step_time is left as it is.
+template <typename Step>
+void step_when_due(float& step_time, Step step) {
+  const float elapsed = seconds_since(step_time);
+  if (!step_due(elapsed)) return;
+  step(elapsed);
+  step_time = stored_clock();
+}

@@ -39,17 +39,16 @@ void fire_bullet(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy,
 void update_bullets(GameState& state) {
   if (!state.bullets) return;
   BulletPool& pool = *state.bullets;
-  const float dt = seconds_since(pool.step_time);
-  if (!step_due(dt)) return;
-  for (Bullet& b : pool.items()) {
-    if (b.damage <= 0) continue;
-    b.x = moved(b.x, b.vx, dt);
-    b.y = moved(b.y, b.vy, dt);
-    // Only the vertical edges spend a bullet; one exactly on an edge flies on.
-    if (b.y < 0) b.damage = 0;
-    if (b.y > kFieldBottom) b.damage = 0;
-  }
-  pool.step_time = stored_clock();
+  step_when_due(pool.step_time, [&pool](float dt) {
+    for (Bullet& b : pool.items()) {
+      if (b.damage <= 0) continue;
+      b.x = moved(b.x, b.vx, dt);
+      b.y = moved(b.y, b.vy, dt);
+      // Only the vertical edges spend a bullet; one exactly on an edge flies on.
+      if (b.y < 0) b.damage = 0;
+      if (b.y > kFieldBottom) b.damage = 0;
+    }
+  });
 }
 
 void draw_bullets(GameState& state) {

@@ -37,16 +37,14 @@ void update_objects(GameState& state) {
   for (FieldObject& o : state.objects->items()) {
     if (o.kind == kFree) continue;
     if (o.kind == kSaucer) hold_sound(kSoundSaucer);
-    const float elapsed = seconds_since(o.step_time);
-    if (!step_due(elapsed)) continue;
-    o.x = moved(o.x, o.vx, elapsed);
-    o.y = moved(o.y, o.vy, elapsed);
-    // Only the sides retire an object; a missed pickup falls on below the screen.
-    if (o.x > screen_right) o.kind = kFree;
-    if (static_cast<int64_t>(o.x) + static_cast<int64_t>(sprite_width(state, o.sprite)) * 10 < 0) {
-      o.kind = kFree;
-    }
-    o.step_time = stored_clock();
+    step_when_due(o.step_time, [&](float elapsed) {
+      o.x = moved(o.x, o.vx, elapsed);
+      o.y = moved(o.y, o.vy, elapsed);
+      // Only the sides retire an object; a missed pickup falls on below the screen.
+      if (o.x > screen_right) o.kind = kFree;
+      const int64_t width = static_cast<int64_t>(sprite_width(state, o.sprite)) * 10;
+      if (static_cast<int64_t>(o.x) + width < 0) o.kind = kFree;
+    });
   }
 }
 

@@ -49,23 +49,22 @@ void spawn_particles(GameState& state, int32_t n, int32_t x, int32_t y, int32_t 
 void update_particles(GameState& state) {
   if (!state.particles) return;
   ParticlePool& pool = *state.particles;
-  const float dt = seconds_since(pool.step_time);
-  if (!step_due(dt)) return;
-  int32_t i = 1;
-  while (i <= pool.count()) {
-    Particle& p = pool.slots[i];
-    if (p.life > 0) {
-      p.x = moved(p.x, p.vx, dt);
-      p.y = moved(p.y, p.vy, dt);
-      p.life = p.life - dt;
-      ++i;
-    } else {
-      // The last particle takes the dead one's place and is looked at in this same pass.
-      pool.slots[i] = pool.slots.back();
-      pool.slots.pop_back();
+  step_when_due(pool.step_time, [&pool](float dt) {
+    int32_t i = 1;
+    while (i <= pool.count()) {
+      Particle& p = pool.slots[i];
+      if (p.life > 0) {
+        p.x = moved(p.x, p.vx, dt);
+        p.y = moved(p.y, p.vy, dt);
+        p.life = p.life - dt;
+        ++i;
+      } else {
+        // The last particle takes the dead one's place and is looked at in this same pass.
+        pool.slots[i] = pool.slots.back();
+        pool.slots.pop_back();
+      }
     }
-  }
-  pool.step_time = stored_clock();
+  });
 }
 
 void draw_particles(GameState& state) {

@@ -39,14 +39,13 @@ void create_stars(GameState& state, int32_t n) {
 void update_stars(GameState& state) {
   if (!state.stars) return;
   StarField& field = *state.stars;
-  const float dt = seconds_since(field.step_time);
-  if (!step_due(dt)) return;
-  for (Star& star : field.items()) {
-    star.y = moved(star.y, star.speed, dt);
-    // One wrap per step; a star left beyond the strip after a long step comes back later.
-    if (star.y > kStripHeight) star.y -= kStripHeight;
-  }
-  field.step_time = stored_clock();
+  step_when_due(field.step_time, [&field](float dt) {
+    for (Star& star : field.items()) {
+      star.y = moved(star.y, star.speed, dt);
+      // One wrap per step; a star left beyond the strip after a long step comes back later.
+      if (star.y > kStripHeight) star.y -= kStripHeight;
+    }
+  });
 }
 
 void draw_stars(GameState& state) {
