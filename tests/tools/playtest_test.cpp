@@ -12,12 +12,14 @@ namespace {
 
 const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
 
-LevelPlay level_play(int32_t level, double started, double cleared, int32_t lives_lost) {
+LevelPlay level_play(int32_t level, double started, double cleared, int32_t lives_lost,
+                     int32_t weapon = 1) {
   LevelPlay play;
   play.level = level;
   play.started = started;
   play.cleared = cleared;
   play.lives_lost = lives_lost;
+  play.weapon = weapon;
   return play;
 }
 
@@ -27,7 +29,7 @@ bool same_game(const PlaytestGame& a, const PlaytestGame& b) {
     const LevelPlay& p = a.plays[i];
     const LevelPlay& q = b.plays[i];
     if (p.level != q.level || p.started != q.started || p.cleared != q.cleared ||
-        p.lives_lost != q.lives_lost) {
+        p.lives_lost != q.lives_lost || p.weapon != q.weapon) {
       return false;
     }
   }
@@ -40,7 +42,8 @@ TEST(PlaytestReport, SumsUpEachLevelAndHowTheGamesEnded) {
   PlaytestGame finished;
   finished.end = GameEnd::kFinished;
   for (int32_t level = 1; level <= 5; ++level) {
-    finished.plays.push_back(level_play(level, 100.0 * level, 100.0 * level + 10 * level, 0));
+    finished.plays.push_back(
+        level_play(level, 100.0 * level, 100.0 * level + 10 * level, 0, level + 1));
   }
   // Lost on its last life at level 2, after clearing level 1 in 60 s with one life lost there.
   PlaytestGame lost;
@@ -50,16 +53,16 @@ TEST(PlaytestReport, SumsUpEachLevelAndHowTheGamesEnded) {
   invaded.end = GameEnd::kInvasion;
   invaded.plays = {level_play(1, 2, -1, 2)};
   PlaytestGame stopped;
-  stopped.plays = {level_play(1, 2, 22, 0), level_play(2, 30, -1, 0)};
+  stopped.plays = {level_play(1, 2, 22, 0), level_play(2, 30, -1, 0, 2)};
 
   const std::string expected =
       "Playtest: steady player, 4 games\n"
-      "level  reached  cleared  median clear  lives lost  lost on lives  invaded\n"
-      "    1     100%      75%        20.0 s        0.75              0        1\n"
-      "    2      75%      25%        20.0 s        1.67              1        0\n"
-      "    3      25%      25%        30.0 s        0.00              0        0\n"
-      "    4      25%      25%        40.0 s        0.00              0        0\n"
-      "    5      25%      25%        50.0 s        0.00              0        0\n"
+      "level  reached  cleared  median clear  lives lost  weapon  lost on lives  invaded\n"
+      "    1     100%      75%        20.0 s        0.75     1.0              0        1\n"
+      "    2      75%      25%        20.0 s        1.67     2.0              1        0\n"
+      "    3      25%      25%        30.0 s        0.00     4.0              0        0\n"
+      "    4      25%      25%        40.0 s        0.00     5.0              0        0\n"
+      "    5      25%      25%        50.0 s        0.00     6.0              0        0\n"
       "games: 1 finished (25%), 1 lost on lives, 1 invaded, 1 unfinished\n";
   EXPECT_EQ(format_playtest_report("steady", {finished, lost, invaded, stopped}), expected);
 
@@ -67,19 +70,21 @@ TEST(PlaytestReport, SumsUpEachLevelAndHowTheGamesEnded) {
   const std::string two = format_playtest_report("naive", {lost, stopped});
   EXPECT_NE(two.find("    1     100%     100%        40.0 s"), std::string::npos) << two;
   const std::string none = format_playtest_report("naive", {});
-  EXPECT_NE(none.find("    1       0%       0%             -           -"), std::string::npos)
+  EXPECT_NE(none.find("    1       0%       0%             -           -       -"),
+            std::string::npos)
       << none;
 }
 
 TEST(PlaytestReport, GamesSurviveTheTripThroughText) {
   PlaytestGame game;
   game.end = GameEnd::kInvasion;
-  game.plays = {level_play(1, 3000.2512345678901, 3055.1, 2), level_play(2, 3060.7, -1, 0)};
+  game.plays = {level_play(1, 3000.2512345678901, 3055.1, 2, 1), level_play(2, 3060.7, -1, 0, 3)};
   PlaytestGame back;
   ASSERT_TRUE(decode_playtest_game(encode_playtest_game(game), back));
   EXPECT_TRUE(same_game(game, back));
 
-  for (const char* bad : {"", "9 0", "-1 0", "1 6", "1 2 1 2.5 3 0", "1 1 1 2 3 0 extra", "x"}) {
+  for (const char* bad :
+       {"", "9 0", "-1 0", "1 6", "1 2 1 2.5 3 0 1", "1 1 1 2 3 0", "1 1 1 2 3 0 1 extra", "x"}) {
     SCOPED_TRACE(bad);
     PlaytestGame untouched = game;
     EXPECT_FALSE(decode_playtest_game(bad, untouched));

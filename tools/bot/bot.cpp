@@ -290,6 +290,7 @@ void Bot::watch_frame() {
     LevelPlay play;
     play.level = state_.level;
     play.started = script_time();
+    play.weapon = ship.weapon;
     game_.plays.push_back(play);
     last_level_ = state_.level;
   }

@@ -37,6 +37,7 @@ struct LevelPlay {
   double started = 0;   // virtual seconds at its first play frame
   double cleared = -1;  // virtual seconds when its formation was first seen cleared; -1: never
   int32_t lives_lost = 0;
+  int32_t weapon = 0;  // the ship's weapon at its first play frame
 };
 
 // What one game looked like from the outside.

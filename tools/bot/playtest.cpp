@@ -76,8 +76,8 @@ std::string encode_playtest_game(const PlaytestGame& game) {
   out.precision(17);
   out << static_cast<int>(game.end) << ' ' << game.plays.size();
   for (const LevelPlay& play : game.plays) {
-    out << ' ' << play.level << ' ' << play.started << ' ' << play.cleared << ' '
-        << play.lives_lost;
+    out << ' ' << play.level << ' ' << play.started << ' ' << play.cleared << ' ' << play.lives_lost
+        << ' ' << play.weapon;
   }
   return out.str();
 }
@@ -94,7 +94,9 @@ bool decode_playtest_game(const std::string& text, PlaytestGame& game) {
   decoded.end = static_cast<GameEnd>(end);
   for (size_t i = 0; i < count; ++i) {
     LevelPlay play;
-    if (!(in >> play.level >> play.started >> play.cleared >> play.lives_lost)) return false;
+    if (!(in >> play.level >> play.started >> play.cleared >> play.lives_lost >> play.weapon)) {
+      return false;
+    }
     decoded.plays.push_back(play);
   }
   std::string rest;
@@ -110,19 +112,21 @@ std::string format_playtest_report(std::string_view model_name,
   std::snprintf(line, sizeof line, "Playtest: %.*s player, %zu games\n",
                 static_cast<int>(model_name.size()), model_name.data(), games.size());
   report += line;
-  report += "level  reached  cleared  median clear  lives lost  lost on lives  invaded\n";
+  report += "level  reached  cleared  median clear  lives lost  weapon  lost on lives  invaded\n";
   for (int32_t level = 1; level <= kLevels; ++level) {
     size_t reached = 0;
     size_t lost_on_lives = 0;
     size_t invaded = 0;
     int64_t lives_lost = 0;
     std::vector<double> clear_times;
+    std::vector<double> weapons;
     for (const PlaytestGame& game : games) {
       const auto play = std::find_if(game.plays.begin(), game.plays.end(),
                                      [&](const LevelPlay& p) { return p.level == level; });
       if (play == game.plays.end()) continue;
       ++reached;
       lives_lost += play->lives_lost;
+      weapons.push_back(play->weapon);
       if (play->cleared >= 0) {
         clear_times.push_back(play->cleared - play->started);
       } else if (&*play == &game.plays.back()) {
@@ -137,10 +141,12 @@ std::string format_playtest_report(std::string_view model_name,
       std::snprintf(lives, sizeof lives, "%.2f",
                     static_cast<double>(lives_lost) / static_cast<double>(reached));
     }
-    std::snprintf(line, sizeof line, "%5d  %7s  %7s  %12s  %10s  %13zu  %7zu\n", level,
+    char weapon[16] = "-";
+    if (reached > 0) std::snprintf(weapon, sizeof weapon, "%.1f", median(weapons));
+    std::snprintf(line, sizeof line, "%5d  %7s  %7s  %12s  %10s  %6s  %13zu  %7zu\n", level,
                   percent(reached, games.size()).c_str(),
-                  percent(clear_times.size(), games.size()).c_str(), clear, lives, lost_on_lives,
-                  invaded);
+                  percent(clear_times.size(), games.size()).c_str(), clear, lives, weapon,
+                  lost_on_lives, invaded);
     report += line;
   }
   size_t ends[4] = {};

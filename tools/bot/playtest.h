@@ -50,7 +50,7 @@ std::string encode_playtest_game(const PlaytestGame& game);
 bool decode_playtest_game(const std::string& text, PlaytestGame& game);
 
 // The table for one model: per level the share of games that reach it and clear it, the median
-// time to clear it, the lives lost in it on average, and how many games ended there; then how
-// all the games ended.
+// time to clear it, the lives lost in it on average, the median weapon the ship brings to it,
+// and how many games ended there; then how all the games ended.
 std::string format_playtest_report(std::string_view model_name,
                                    const std::vector<PlaytestGame>& games);
