@@ -581,27 +581,33 @@ int32_t Bot::seek_target() const {
   return target;
 }
 
-// Where the ship's shot would go up through the middle of a live alien of the column nearest to
-// it, leading it by the way the formation marches now: no thought of the turn at the edge or of
-// bullets, only of not shooting into a barrier.
+// Where the ship's shot would go up through the middle of the lowest live alien of the column
+// nearest to it, where the march takes it while the shot flies: no thought of bullets, only of
+// not shooting into a barrier.
 int32_t Bot::nearest_column_target() const {
   const Ship& ship = *state_.ship;
   const Formation& f = *state_.formation;
   const Weapon* weapon = find_weapon(state_, ship.weapon);
-  const double speed =
-      weapon == nullptr ? 1 : std::max(1.0, std::abs(double(weapon->bullet_speed)) * 10);
-  const double march = march_speed(state_.aliens_alive) * (f.march_dir == -1 ? -1.0 : 1.0);
+  if (weapon == nullptr) return ship.x;
+  const double speed = std::max(1.0, std::abs(static_cast<double>(weapon->bullet_speed)) * 10);
   const int32_t ship_w = sprite_width(state_, ship.sprite);
   const int32_t max_x = state_.screen_w * 10 - ship_w * 10;
-  const int32_t muzzle = (ship_w / 2 - 2) * 10;
+  const double muzzle = (ship_w / 2 - 2) * 10.0 + sprite_w(weapon->bullet_sprite) / 2.0;
   int32_t best = ship.x;
   int32_t best_distance = std::numeric_limits<int32_t>::max();
   for (int32_t k = 1; k <= f.count(); ++k) {
     const Alien& a = f.cells[static_cast<size_t>(k)];
     if (a.hp <= 0) continue;
-    const double flight = std::max(0.0, (ship.y - (f.origin_y + a.y + sprite_h(a.sprite))) / speed);
-    const double centre = f.origin_x + a.x + sprite_w(a.sprite) / 2.0 + march * flight;
-    const int32_t target = std::clamp(static_cast<int32_t>(std::lround(centre)) - muzzle, 0, max_x);
+    bool lowest = true;
+    for (int32_t j = k + 1; j <= f.count(); ++j) {
+      const Alien& b = f.cells[static_cast<size_t>(j)];
+      if (b.hp > 0 && b.x == a.x && b.y > a.y) lowest = false;
+    }
+    if (!lowest) continue;
+    const double bottom = f.origin_y + a.y + sprite_h(a.sprite);
+    const double flight = std::max(0.0, (ship.y - bottom) / speed);
+    const double centre = predicted_origin(flight) + a.x + sprite_w(a.sprite) / 2.0;
+    const int32_t target = std::clamp(static_cast<int32_t>(std::lround(centre - muzzle)), 0, max_x);
     if (shot_blocked(target)) continue;
     const int32_t distance = std::abs(target - ship.x);
     if (distance < best_distance) {
