@@ -34,9 +34,9 @@ shots=(
   "title 0.5"
   "intro 18"
   "banner 1.2"
-  "play 11.1"
+  "play 8.8"
   "pause 9.5"
-  "game_over 119"
+  "game_over 134.5"
 )
 
 # The ending needs all five levels cleared, which only the scenario bot's recorded game does.
