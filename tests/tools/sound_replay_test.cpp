@@ -60,7 +60,7 @@ int64_t sample_of(double seconds) {
 }
 
 // The recorded whole game, replayed in a copy of the content directory made as `spoil` says,
-// with its trace and pictures at moments of play in every level, saucers and the ending.
+// with its trace and pictures at moments of play, saucers, a lost life and the ending.
 struct GameRecord {
   std::string trace;
   std::vector<std::string> shots;
@@ -78,7 +78,7 @@ GameRecord replay_whole_game(const std::string& name, void (*spoil)(const fs::pa
 
   ReplayOptions options;
   options.trace_path = (dir / "trace.jsonl").string();
-  for (const double t : {12.0, 40.0, 75.0, 120.0, 180.0, 220.0}) {
+  for (const double t : {12.0, 40.0, 75.0, 120.0, 180.0, 230.0}) {
     options.shots.push_back(
         {t, (dir / ("shot" + std::to_string(static_cast<int>(t)) + ".png")).string()});
   }
