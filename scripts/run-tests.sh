@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test of the project, in the order a failure is cheapest to find: the optimised build's
-# tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then short fuzz
-# runs of every parser.
+# tests, the plain blit loops' drawing and whole-game tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then short fuzz runs of every parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,15 @@ echo "== optimised build"
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# Every processor that is not x86-64 draws with the plain loops: they get the drawing tests,
+# the reference frames and whole games here, which is where they differ (the rest of the
+# suite does not touch the blits).
+echo "== portable blits"
+cmake --preset portable
+cmake --build --preset portable -j "$jobs"
+ctest --preset portable -j "$jobs" \
+  -R '^(BlitTest|PagesTest|BoxEdges|Drawing|Font|Reference|WholeGame|Seeds)[./]'
 
 echo "== sanitizer build"
 cmake --preset asan

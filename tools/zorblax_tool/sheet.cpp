@@ -1,7 +1,6 @@
 // zorblax-tool sheet: every sprite set of a content directory with all its frames, enlarged and
 // numbered on one PNG, so an artist can review the whole game's art at a glance. The sets are
 // loaded with the game's own catalogue loader; labels use the game's own font frames.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "assets/sprites.h"
 #include "assets/text.h"
 #include "platform/platform.h"
+#include "platform/script/script_platform.h"
 #include "state/game_state.h"
 #include "zorblax_tool/commands.h"
 
@@ -191,36 +191,6 @@ void draw_box(const GameState& state, const std::vector<std::string>& names, Can
   }
 }
 
-bool write_png(const std::string& path, const Canvas& canvas) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width),
-               static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(canvas.width) * 3);
-  for (int y = 0; y < canvas.height; ++y) {
-    for (int x = 0; x < canvas.width; ++x) {
-      const uint32_t pixel = canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
-      row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(pixel >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(pixel >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(pixel);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 }  // namespace
 
 int run_sheet(const Args& args) {
@@ -250,7 +220,7 @@ int run_sheet(const Args& args) {
   canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0);
   for (const Box& box : boxes) draw_box(state, names, canvas, box);
   free_sprites(state);
-  if (!write_png(out.string(), canvas)) {
+  if (!save_pixels_png(out.string(), canvas.pixels.data(), canvas.width, canvas.height)) {
     std::fprintf(stderr, "zorblax-tool sheet: cannot write %s\n", out.string().c_str());
     return 1;
   }

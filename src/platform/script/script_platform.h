@@ -90,6 +90,9 @@ int64_t script_slept_ms();
 
 // Saves a page (the visible one by default) as a PNG file.
 bool save_page_png(const std::string& path, int page = -1);
+// Saves width x height pixels (red in bits 16 to 23, green in 8 to 15, blue in 0 to 7) as a PNG
+// file; false, with no file left behind, when it cannot be written.
+bool save_pixels_png(const std::string& path, const uint32_t* pixels, int width, int height);
 
 // ---- Sound ----------------------------------------------------------------------------------
 //

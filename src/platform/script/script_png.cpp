@@ -1,5 +1,5 @@
-// Saves a page as a PNG file, so that tests and the replay tool can keep reference frames and
-// anyone can look at what a scripted run showed.
+// Saves a page, or any picture in the pages' pixel format, as a PNG file, so that tests and the
+// tool can keep reference frames and contact sheets and anyone can look at what a run showed.
 #include <png.h>
 
 #include <csetjmp>
@@ -36,11 +36,11 @@ bool write_png(std::FILE* file, int width, int height, const std::vector<png_byt
 
 bool save_page_png(const std::string& path, int page) {
   if (page == -1) page = visible_page();
-  const uint32_t* pixels = page_pixels(page);
-  const int width = page_width();
-  const int height = page_height();
-  if (pixels == nullptr || width <= 0 || height <= 0) return false;
+  return save_pixels_png(path, page_pixels(page), page_width(), page_height());
+}
 
+bool save_pixels_png(const std::string& path, const uint32_t* pixels, int width, int height) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
   // Red in bits 16 to 23, green in 8 to 15, blue in 0 to 7; the fourth byte is not colour.
   std::vector<png_byte> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
