@@ -1,21 +1,30 @@
 // How the game's software blits compare with SDL2's own blitter, measured in the same run on
 // the same 320 x 240 page: small key-coloured sprites drawn at many positions, the way the
 // play loop draws them, plus the page clear. Prints ns per sprite and the ratios at the end.
+//
+// Two kinds of sprite: random noise of a few sizes (a quarter transparent at random, the worst
+// case for SDL's run-length coding), and every shipped sprite set at its real size with all its
+// frames, which is what the game actually draws.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "assets/data_file.h"
+#include "assets/sprites.h"
 #include "platform/blit_paths.h"
 #include "platform/pages.h"
 #include "platform/platform.h"
+#include "platform/script/script_platform.h"
+#include "shell/game_state.h"
 
 namespace {
 
@@ -227,6 +236,133 @@ void clear_sdl_fill_rect(benchmark::State& state) {
   SDL_FreeSurface(page);
 }
 
+// ---- The shipped sprites -------------------------------------------------------------------
+
+struct ShippedSet {
+  std::string name;
+  std::vector<const uint32_t*> frames;
+  int width = 0;
+  int height = 0;
+  bool blended = false;  // drawn blended by the game: the spark and the ship's hit flash
+};
+
+GameState g_shipped;
+std::vector<ShippedSet> g_sets;
+
+// The built content sits beside the bench directory: <build>/content.
+void load_shipped_sets() {
+  namespace fs = std::filesystem;
+  const fs::path content = fs::canonical("/proc/self/exe").parent_path().parent_path() / "content";
+  if (!fs::exists(content / "data" / "sprites.txt")) return;
+  const fs::path previous = fs::current_path();
+  fs::current_path(content);
+  reset_script_platform(Script{});
+  load_sprites(g_shipped);
+  DataFile list("data\\sprites.txt");
+  const int32_t count = std::min(next_data_integer(list), sprite_count(g_shipped));
+  for (int32_t i = 1; i <= count; ++i) {
+    ShippedSet set;
+    set.name = next_data_token(list);
+    next_data_token(list);
+    const SpriteSet& sprites = g_shipped.sprites[static_cast<size_t>(i)];
+    for (const uint32_t* image : sprites.frame_images) {
+      if (image && image_width(image) > 0) set.frames.push_back(image);
+    }
+    if (set.frames.empty()) continue;
+    set.width = static_cast<int>(sprites.width);
+    set.height = static_cast<int>(sprites.height);
+    set.blended = i == kExplosionSet || i == kHitFlashSet;
+    g_sets.push_back(std::move(set));
+  }
+  fs::current_path(previous);
+}
+
+std::vector<SDL_Point> positions_for(const ShippedSet& set) {
+  std::mt19937 random(static_cast<unsigned>(set.width * 131 + set.height));
+  std::vector<SDL_Point> positions;
+  for (int i = 0; i < kPositions; ++i) {
+    positions.push_back({static_cast<int>(random() % (kPageWidth - set.width + 1)),
+                         static_cast<int>(random() % (kPageHeight - set.height + 1))});
+  }
+  return positions;
+}
+
+// Frames are drawn in turn, as an animated set shows them.
+template <typename Draw>
+void run_shipped(benchmark::State& state, const ShippedSet& set, Draw draw) {
+  ensure_pages();
+  const std::vector<SDL_Point> positions = positions_for(set);
+  size_t i = 0;
+  for (auto _ : state) {
+    const SDL_Point p = positions[i % kPositions];
+    draw(set.frames[i % set.frames.size()], p.x, p.y);
+    ++i;
+  }
+  benchmark::DoNotOptimize(work_pixels()[0]);
+}
+
+// SDL at its best for a key-coloured sprite: colour key with RLE; for a blend, alpha mod on
+// top. `argb` gives both sides a fourth byte, which sends SDL down its slow general path.
+void run_shipped_sdl(benchmark::State& state, const ShippedSet& set, bool blend, bool argb) {
+  const Uint32 format = argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+  SDL_Surface* page = make_surface(kPageWidth, kPageHeight, format);
+  std::vector<SDL_Surface*> frames;
+  for (const uint32_t* image : set.frames) {
+    SDL_Surface* surface = make_surface(set.width, set.height, format);
+    for (int y = 0; y < set.height; ++y) {
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < set.width; ++x) row[x] = image[1 + y * set.width + x] | 0xFF000000u;
+    }
+    SDL_SetColorKey(surface, SDL_TRUE, kTransparent | 0xFF000000u);
+    SDL_SetSurfaceRLE(surface, 1);
+    if (blend) SDL_SetSurfaceAlphaMod(surface, kAlpha);
+    SDL_SetSurfaceBlendMode(surface, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    frames.push_back(surface);
+  }
+  const std::vector<SDL_Point> positions = positions_for(set);
+  size_t i = 0;
+  for (auto _ : state) {
+    const SDL_Point p = positions[i % kPositions];
+    SDL_Rect to{p.x, p.y, 0, 0};
+    SDL_BlitSurface(frames[i % frames.size()], nullptr, page, &to);
+    ++i;
+  }
+  benchmark::DoNotOptimize(static_cast<uint32_t*>(page->pixels)[0]);
+  for (SDL_Surface* surface : frames) SDL_FreeSurface(surface);
+  SDL_FreeSurface(page);
+}
+
+void register_shipped() {
+  for (const ShippedSet& set : g_sets) {
+    const ShippedSet* s = &set;
+    const std::string n = "/" + set.name;
+    benchmark::RegisterBenchmark(("shipped_keyed_ours" + n).c_str(), [s](benchmark::State& st) {
+      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { blit_keyed(im, x, y); });
+    });
+    benchmark::RegisterBenchmark(("shipped_keyed_plain" + n).c_str(), [s](benchmark::State& st) {
+      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { draw_keyed_plain(im, x, y); });
+    });
+    benchmark::RegisterBenchmark(("shipped_keyed_sdl_rle" + n).c_str(), [s](benchmark::State& st) {
+      run_shipped_sdl(st, *s, false, false);
+    });
+    if (!set.blended) continue;
+    benchmark::RegisterBenchmark(("shipped_blended_ours" + n).c_str(), [s](benchmark::State& st) {
+      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { blit_blended(im, x, y, kAlpha); });
+    });
+    benchmark::RegisterBenchmark(("shipped_blended_plain" + n).c_str(), [s](benchmark::State& st) {
+      run_shipped(st, *s,
+                  [](const uint32_t* im, int x, int y) { draw_blended_plain(im, x, y, kAlpha); });
+    });
+    benchmark::RegisterBenchmark(
+        ("shipped_blended_sdl_xrgb" + n).c_str(),
+        [s](benchmark::State& st) { run_shipped_sdl(st, *s, true, false); });
+    benchmark::RegisterBenchmark(
+        ("shipped_blended_sdl_argb" + n).c_str(),
+        [s](benchmark::State& st) { run_shipped_sdl(st, *s, true, true); });
+  }
+}
+
 void sprite_sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"w", "h"});
   for (auto [w, h] : {std::pair{2, 2}, {8, 8}, {16, 8}, {24, 16}}) b->Args({w, h});
@@ -294,6 +430,8 @@ void print_ratio(const RatioReporter& r, const std::string& theirs, const std::s
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  load_shipped_sets();
+  register_shipped();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nns per sprite, ours vs SDL2, and how many times faster ours is:\n");
@@ -306,6 +444,35 @@ int main(int argc, char** argv) {
                 3);
     print_ratio(reporter, "blended_sdl_argb/" + s, "blended_ours/" + s, "blended vs SDL ARGB " + s,
                 10);
+  }
+  if (!g_sets.empty()) {
+    std::printf(
+        "\nthe shipped sprites, all frames in turn (SDL ns / ours ns = how many times "
+        "faster ours is):\n");
+    std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", "set", "size", "keyed", "plain", "blended",
+                "plain", "ARGB");
+    std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", "", "", "vs RLE", "vs RLE", "vs XRGB",
+                "vs XRGB", "(slow SDL)");
+    for (const ShippedSet& set : g_sets) {
+      const std::string n = "/" + set.name;
+      const auto ratio = [&](const std::string& theirs, const std::string& ours) {
+        const std::optional<double> a = reporter.median(theirs + n);
+        const std::optional<double> b = reporter.median(ours + n);
+        char text[16] = "-";
+        if (a && b && *b > 0) std::snprintf(text, sizeof text, "x%.2f", *a / *b);
+        return std::string(text);
+      };
+      const std::string size = std::to_string(set.width) + "x" + std::to_string(set.height);
+      std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", set.name.c_str(), size.c_str(),
+                  ratio("shipped_keyed_sdl_rle", "shipped_keyed_ours").c_str(),
+                  ratio("shipped_keyed_sdl_rle", "shipped_keyed_plain").c_str(),
+                  ratio("shipped_blended_sdl_xrgb", "shipped_blended_ours").c_str(),
+                  ratio("shipped_blended_sdl_xrgb", "shipped_blended_plain").c_str(),
+                  ratio("shipped_blended_sdl_argb", "shipped_blended_ours").c_str());
+    }
+    std::printf(
+        "  goals: keyed x2, plain x1; blended x3 with AVX2 (x2 with SSE2 alone), plain "
+        "x1; the ARGB column is SDL's slow general path, no goal\n\n");
   }
   print_ratio(reporter, "clear_memset", "clear_ours", "clear vs memset", 1);
   print_ratio(reporter, "clear_sdl_fill_rect", "clear_ours", "clear vs SDL_FillRect", 1);
