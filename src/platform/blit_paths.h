@@ -42,17 +42,23 @@ inline uint32_t blend_pixel(uint32_t page, uint32_t image, uint32_t alpha) {
   return (red_blue & 0xFF00FFu) | (green & 0xFF00u);
 }
 
-// Plain rows, for the reference every vector path is held to and the portable draw.
+// Plain rows, for the reference every vector path is held to and the portable draw. Every
+// pixel is stored, the page's own where the image is transparent: a select in place of a
+// branch, since the edges of real sprites fall where no branch predictor can guess them.
 inline void keyed_row(uint32_t* dst, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) {
     const uint32_t colour = src[i] & 0xFFFFFFu;
-    if (colour != 0xFF00FFu) dst[i] = colour;
+    const uint32_t page = dst[i];
+    dst[i] = colour != 0xFF00FFu ? colour : page;
   }
 }
 
 inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
   for (int i = 0; i < count; ++i) {
-    if ((src[i] & 0xFFFFFFu) != 0xFF00FFu) dst[i] = blend_pixel(dst[i], src[i], alpha);
+    const uint32_t image = src[i];
+    const uint32_t page = dst[i];
+    const uint32_t mixed = blend_pixel(page, image, alpha);
+    dst[i] = (image & 0xFFFFFFu) != 0xFF00FFu ? mixed : page;
   }
 }
 
