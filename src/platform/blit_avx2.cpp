@@ -118,6 +118,22 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
   store_narrow<2>(dst, blended4_wide(load_narrow<2>(dst), load_narrow<2>(src), w));
 }
 
+// Three-pixel rows, the spark of every explosion: each row in one widened vector, which
+// takes one multiply where the SSE2 step takes four.
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void blended_threes_avx2(const BlitSpan& span,
+                                                                    int alpha) {
+  const __m256i w = _mm256_set1_epi16(static_cast<short>((alpha + 1) * 128));
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    store_narrow<3>(dst, blended4_wide(load_narrow<3>(dst), load_narrow<3>(src), w));
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
 // Under eight pixels wide the rows are SSE2's, chosen once for the whole sprite.
 [[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_rect_avx2(const BlitSpan& span) {
   if (span.width < 8) return keyed_rect_sse2(span);
@@ -133,6 +149,7 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
 
 [[gnu::always_inline]] ZORBLAX_AVX2 inline void blended_rect_avx2(const BlitSpan& span, int alpha) {
   if (span.width == 2) return blended_pairs_avx2(span, alpha);
+  if (span.width == 3) return blended_threes_avx2(span, alpha);
   if (span.width < 8) return blended_rect_sse2(span, alpha);
   const Avx2Weights w = {_mm256_set1_epi16(static_cast<short>(255 - alpha)),
                          _mm256_set1_epi16(static_cast<short>(alpha + 1))};
