@@ -24,7 +24,7 @@
 #include "platform/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

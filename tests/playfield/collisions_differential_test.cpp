@@ -3,7 +3,7 @@
 // the rules read: on random scenes (formations with holes and overlapping cells, bullets of
 // both sides and of no side, objects of every kind, pools at their caps, sprites of no size,
 // positions that wrap) both must leave every slot of every pool, the ship, the random
-// generator and the clock exactly alike.
+// generator, the clock and the sounds heard exactly alike.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "platform/platform.h"
@@ -72,6 +73,7 @@ int32_t lowered(int32_t value, int64_t by) {
 }
 
 void explode_alien(GameState& state, const Formation& f, const Alien& alien) {
+  play_sound(kSoundAlienDestroyed);
   spawn_particles(state, kExplosionBurst, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
                   to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), kExplosionSet);
 }
@@ -84,7 +86,10 @@ void hit_ship(GameState& state, Bullet& bullet) {
   }
   ship.shield = lowered(ship.shield, bullet.damage);
   // A fatal hit shows no flash: the ship's next step takes the life.
-  if (ship.shield > 0) ship.hit_time = stored_clock();
+  if (ship.shield > 0) {
+    ship.hit_time = stored_clock();
+    play_sound(kSoundShipHit);
+  }
   bullet.damage = 0;
 }
 
@@ -100,8 +105,13 @@ void hit_aliens(GameState& state, int32_t b) {
     if (alien.hp <= 0) continue;
     if (!overlap(shot, alien_box(state, f, alien))) continue;
     alien.hp = lowered(alien.hp, bullet.damage);
+    const bool spent = bullet.damage == 0;
     bullet.damage = 0;
-    if (alien.hp >= 1) continue;
+    if (alien.hp >= 1) {
+      // The spent bullet goes on through the aliens; only the hit itself is heard.
+      if (!spent) play_sound(kSoundAlienHit);
+      continue;
+    }
     explode_alien(state, f, alien);
     // No draw at all unless the pickup would be an upgrade.
     if (state.ship && state.ship->weapon < alien.drop_weapon) {
@@ -132,6 +142,9 @@ void hit_objects(GameState& state, int32_t b) {
       // vanish with the saucer.
       FieldObject& saucer = state.objects->slots[i];
       if (saucer.kind == kSaucer) saucer.kind = kFree;
+      play_sound(kSoundSaucerDestroyed);
+    } else {
+      play_sound(kSoundBarrierHit);
     }
     bullet.damage = 0;
   }
@@ -163,7 +176,10 @@ void crush_aliens(GameState& state, int32_t i) {
     if (alien.hp <= 0) continue;
     if (!overlap(wall, alien_box(state, f, alien))) continue;
     barrier.value = lowered(barrier.value, alien.hp);
-    if (barrier.value <= 0) barrier.kind = kFree;
+    if (barrier.value <= 0 && barrier.kind != kFree) {
+      barrier.kind = kFree;
+      play_sound(kSoundBarrierDestroyed);
+    }
     alien.hp = 0;
     explode_alien(state, f, alien);
   }
@@ -174,6 +190,8 @@ void collect_pickup(GameState& state, FieldObject& o) {
   if (!overlap(box_of(state, o.x, o.y, o.sprite), box_of(state, ship.x, ship.y, ship.sprite))) {
     return;
   }
+  if (o.kind == kLifePickup) play_sound(kSoundLifePickup);
+  if (o.kind == kWeaponPickup) play_sound(kSoundWeaponPickup);
   if (o.kind == kLifePickup) ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
   // Even a lower weapon is taken.
   if (o.kind == kWeaponPickup) ship.weapon = o.value;
@@ -214,6 +232,7 @@ struct Outcome {
   std::vector<Ship> ship;
   uint32_t random = 0;
   double clock = 0;
+  std::vector<int> sounds;
 };
 
 template <typename T>
@@ -249,6 +268,7 @@ Outcome outcome_of(const GameState& state) {
   if (state.ship) o.ship = {*state.ship};
   o.random = random_state();
   o.clock = script_time();
+  for (const ScriptSound& sound : script_sound_starts()) o.sounds.push_back(sound.sound);
   return o;
 }
 
@@ -397,6 +417,7 @@ class CollisionsDifferential : public Playfield {
 TEST_F(CollisionsDifferential, GridGivesWhatThePlainLoopsGiveOnRandomScenes) {
   int hits = 0;
   int spawned_objects = 0;
+  size_t heard = 0;
   for (int round = 0; round < 400; ++round) {
     vary_sprites();
     const Scene scene = make_scene(round % 50 == 49);
@@ -413,6 +434,8 @@ TEST_F(CollisionsDifferential, GridGivesWhatThePlainLoopsGiveOnRandomScenes) {
                       << first_difference("ship", want.ship, got.ship);
     ASSERT_EQ(want.random, got.random) << "round " << round;
     ASSERT_EQ(want.clock, got.clock) << "round " << round << ": a different number of calls";
+    ASSERT_EQ(want.sounds, got.sounds) << "round " << round;
+    heard += want.sounds.size();
     // The scenes must really exercise the rules, or sameness proves nothing.
     if (scene.bullets) {
       for (size_t b = 1; b < want.bullets.size(); ++b) {
@@ -430,6 +453,7 @@ TEST_F(CollisionsDifferential, GridGivesWhatThePlainLoopsGiveOnRandomScenes) {
   }
   EXPECT_GT(hits, 2000);
   EXPECT_GT(spawned_objects, 100);
+  EXPECT_GT(heard, 2000u);
 }
 
 }  // namespace
