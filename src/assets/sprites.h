@@ -38,8 +38,11 @@ inline constexpr uint32_t kMaxFrameSide = 4096;
 
 // What content can make the catalogue allocate: a set whose frame block would be larger than
 // kSetBudgetBytes, or would take the catalogue's blocks together past kCatalogueBudgetBytes,
-// keeps no frames, as a set with an oversized frame 0 does.
-inline constexpr size_t kSetBudgetBytes = size_t{64} << 20;
+// keeps no frames, as a set with an oversized frame 0 does. A set's budget is one frame of the
+// largest size with its header word (a little over 64 MiB), so any single frame the size limit
+// lets through still loads.
+inline constexpr size_t kSetBudgetBytes =
+    (size_t{kMaxFrameSide} * kMaxFrameSide + 1) * sizeof(uint32_t);
 inline constexpr size_t kCatalogueBudgetBytes = size_t{512} << 20;
 
 // Bytes of the frame block of `frames` slots for frames of width x height (plus each slot's

@@ -259,7 +259,9 @@ TEST_F(Catalogue, BudgetsBoundEachSetAndTheWholeCatalogue) {
   EXPECT_TRUE(over.frames.empty() && over.frame_images.empty());
   EXPECT_EQ(over.width, 0u);
 
-  // The largest frames of the largest set exceed a set's budget by far.
+  // One frame of the largest size fits a set's budget; the largest set of them exceeds it by far.
+  EXPECT_EQ(sprite_block_bytes(kMaxFrameSide, kMaxFrameSide, 1), kSetBudgetBytes);
+  EXPECT_GT(sprite_block_bytes(kMaxFrameSide, kMaxFrameSide, 2), kSetBudgetBytes);
   EXPECT_GT(sprite_block_bytes(kMaxFrameSide, kMaxFrameSide, kMaxSpriteFrames), kSetBudgetBytes);
   EXPECT_EQ(sprite_set_budget(0), kSetBudgetBytes);
   EXPECT_EQ(sprite_set_budget(kCatalogueBudgetBytes - kSetBudgetBytes), kSetBudgetBytes);
