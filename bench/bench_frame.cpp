@@ -102,22 +102,12 @@ struct Scene {
   std::vector<int16_t> sprite_frames;
 };
 
-void flip_clocks(GameState& state) {
-  flip_sprite_clocks(state);
-  flip_particle_clock(state);
-  flip_formation_clocks(state);
-  flip_bullet_clock(state);
-  flip_object_clocks(state);
-  flip_ship_clocks(state);
-  flip_star_clock(state);
-}
-
 Scene take_scene(GameState& state) {
-  flip_clocks(state);
+  flip_playfield_clocks(state);
   Scene scene{*state.particles, *state.bullets, *state.ship, *state.formation,
               *state.objects,   *state.stars,   {}};
   for (const SpriteSet& set : state.sprites) scene.sprite_frames.push_back(set.frame);
-  flip_clocks(state);
+  flip_playfield_clocks(state);
   return scene;
 }
 
@@ -131,7 +121,7 @@ void put_scene(GameState& state, const Scene& scene) {
   for (size_t s = 0; s < state.sprites.size() && s < scene.sprite_frames.size(); ++s) {
     state.sprites[s].frame = scene.sprite_frames[s];
   }
-  flip_clocks(state);
+  flip_playfield_clocks(state);
   seed_random(7);
 }
 

@@ -5,16 +5,10 @@
 
 #include "assets/rounding.h"
 #include "assets/sounds.h"
-#include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "assets/text.h"
 #include "platform/platform.h"
-#include "playfield/bullets.h"
-#include "playfield/formation.h"
-#include "playfield/objects.h"
-#include "playfield/particles.h"
-#include "playfield/ship.h"
-#include "playfield/stars.h"
+#include "play/play_game.h"
 #include "state/game_state.h"
 
 namespace {
@@ -24,13 +18,7 @@ constexpr int kPauseStepMs = 10;
 // The ship's hit flash and the level-cleared mark are left alone on purpose: time spent
 // paused counts towards both.
 void flip_play_clocks(GameState& state) {
-  flip_sprite_clocks(state);
-  flip_particle_clock(state);
-  flip_formation_clocks(state);
-  flip_bullet_clock(state);
-  flip_object_clocks(state);
-  flip_ship_clocks(state);
-  flip_star_clock(state);
+  flip_playfield_clocks(state);
   flip_clock(state.clock);
 }
 

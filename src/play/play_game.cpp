@@ -125,6 +125,16 @@ void draw_playfield(GameState& state) {
   draw_ship(state);
 }
 
+void flip_playfield_clocks(GameState& state) {
+  flip_sprite_clocks(state);
+  flip_particle_clock(state);
+  flip_formation_clocks(state);
+  flip_bullet_clock(state);
+  flip_object_clocks(state);
+  flip_ship_clocks(state);
+  flip_star_clock(state);
+}
+
 void play_game(GameState& state) {
   start_game(state);
   // A level start draws on page 0 until its first flip, whatever `page` says; the level of the

@@ -9,3 +9,7 @@ void play_game(GameState& state);
 // update with the collisions, then the drawing of the playfield.
 void update_playfield(GameState& state);
 void draw_playfield(GameState& state);
+
+// Flips every stored time of the catalogue and the six play pools (GameState's own marks are the
+// caller's): twice in a row leaves them as they were.
+void flip_playfield_clocks(GameState& state);

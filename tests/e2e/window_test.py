@@ -14,11 +14,14 @@ import time
 
 from Xlib import X, display as xdisplay, protocol
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from scripted_frames import START, scripted_frames  # noqa: E402
+
 SCREEN_W, SCREEN_H = 320, 240
 DISPLAY_W, DISPLAY_H = 1024, 768
 
 # Scan codes and menu boxes of the game, in screen pixels.
-START = (150, 84)
 QUIT = (150, 116)
 FULLSCREEN_SWITCH = (150, 164)
 
@@ -135,19 +138,6 @@ class Game:
         conn.close()
 
 
-def scripted_frames(build, work):
-    """The scripted platform's frames of the same moments: the title menu and the banner."""
-    script = os.path.join(work, "frames.script")
-    with open(script, "w") as f:
-        f.write("0.5 mouse %d %d\n0.6 press left\n0.7 release left\n"
-                "1.0 down 1\n1.2 up 1\n3.0 end\n" % START)
-    title = os.path.join(work, "title-scripted.png")
-    banner = os.path.join(work, "banner-scripted.png")
-    run(os.path.join(build, "zorblax-tool"), "replay", script, "--shot", "0.3:" + title,
-        "--shot", "2.5:" + banner, cwd=os.path.join(build, "content"))
-    return rgb_of(title), rgb_of(banner)
-
-
 def differing_pixels(a, b):
     return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
@@ -157,7 +147,7 @@ def main():
     work = os.environ.get("ZORBLAX_E2E_KEEP") or tempfile.mkdtemp()
     with Xvfb() as server:
         env = dict(os.environ, DISPLAY=server.name, SDL_AUDIODRIVER="dummy")
-        title_ref, banner_ref = scripted_frames(build, work)
+        title_ref, banner_ref = map(rgb_of, scripted_frames(build, work))
         shot = lambda name: os.path.join(work, name + ".png")
 
         game = Game(build, env)

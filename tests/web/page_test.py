@@ -14,11 +14,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
 from devtools import Browser, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402
+from scripted_frames import START, scripted_frames  # noqa: E402
 
 # Menu boxes in picture pixels, and the pointer positions at their edges that hit or miss.
-START = (150, 84)
 QUIT = (150, 116)
 SWITCH = (150, 164)
 SWITCH_FIRST, SWITCH_LAST = 102, 218  # x that hit the full-screen switch at y 162 to 166
@@ -33,21 +34,6 @@ def check(condition, message):
 def rgb_of_png(path):
     return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
                           capture_output=True, timeout=30).stdout
-
-
-def scripted_frames(native, work):
-    """The scripted platform's title menu and Level 1 banner."""
-    script = os.path.join(work, "frames.script")
-    with open(script, "w") as f:
-        f.write("0.5 mouse %d %d\n0.6 press left\n0.7 release left\n"
-                "1.0 down 1\n1.2 up 1\n3.0 end\n" % START)
-    title = os.path.join(work, "title-scripted.png")
-    banner = os.path.join(work, "banner-scripted.png")
-    subprocess.run([os.path.join(native, "zorblax-tool"), "replay", script, "--shot",
-                    "0.3:" + title, "--shot", "2.5:" + banner],
-                   cwd=os.path.join(native, "content"), check=True, capture_output=True,
-                   timeout=60)
-    return rgb_of_png(title), rgb_of_png(banner)
 
 
 # Colours of the game's own art: the ship's blue hull and the cyan of the first gun's shots.
@@ -212,7 +198,7 @@ def main():
         return 77
     work = os.environ.get("ZORBLAX_WEB_KEEP") or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
-    title_ref, banner_ref = scripted_frames(native, work)
+    title_ref, banner_ref = map(rgb_of_png, scripted_frames(native, work))
     shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
     with PageServer(web) as server, Browser() as browser:
         play_through(browser, server, title_ref, banner_ref, shot)

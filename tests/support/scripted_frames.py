@@ -1,0 +1,22 @@
+"""The title menu and the Level 1 banner as the scripted platform draws them: the frames that
+the real window and the browser page must show pixel for pixel."""
+import os
+import subprocess
+
+# Where the title menu's Start Game button is clicked, in picture pixels.
+START = (150, 84)
+
+
+def scripted_frames(build, work):
+    """Paths of two PNGs written under work: the title menu and the Level 1 banner."""
+    script = os.path.join(work, "frames.script")
+    with open(script, "w") as f:
+        f.write("0.5 mouse %d %d\n0.6 press left\n0.7 release left\n"
+                "1.0 down 1\n1.2 up 1\n3.0 end\n" % START)
+    title = os.path.join(work, "title-scripted.png")
+    banner = os.path.join(work, "banner-scripted.png")
+    subprocess.run([os.path.join(build, "zorblax-tool"), "replay", script, "--shot",
+                    "0.3:" + title, "--shot", "2.5:" + banner],
+                   cwd=os.path.join(build, "content"), check=True, capture_output=True,
+                   timeout=60)
+    return title, banner
