@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/key_queue.h"
@@ -23,13 +24,23 @@ Ticks to_ticks(double seconds) {
   return std::llround(seconds * kTicksPerSecond);
 }
 
-struct ScriptPlatform {
-  Script script;
+// The clock and where the timeline stands, which every platform call reads and moves: kept
+// apart from the rest in one plain record that needs no start-up, so that a call costs a few
+// additions and one comparison until the next event comes due.
+struct ScriptClock {
   Ticks now = 0;
   Ticks quantum = 1;
   Ticks frame_time = 0;
-  size_t next_event = 0;
+  Ticks next_due = std::numeric_limits<Ticks>::max();  // the next event's time, if any
+  double origin = 0;
   bool ended = false;
+};
+constinit ScriptClock g_clock;
+
+struct ScriptPlatform {
+  Script script;
+  std::vector<Ticks> event_ticks;  // every event's time in clock ticks
+  size_t next_event = 0;
 
   bool focused = true;
   bool pointer_inside = false;
@@ -89,26 +100,31 @@ void apply_event(const ScriptEvent& event) {
       script_close();
       break;
     case Kind::kEnd:
-      platform().ended = true;
+      g_clock.ended = true;
       break;
   }
 }
 
-void apply_due_events() {
+void apply_events_due() {
   ScriptPlatform& p = platform();
   const auto& events = p.script.events;
-  while (p.next_event < events.size() && to_ticks(events[p.next_event].time) <= p.now) {
+  while (p.next_event < events.size() && p.event_ticks[p.next_event] <= g_clock.now) {
     apply_event(events[p.next_event]);
     ++p.next_event;
   }
+  g_clock.next_due = p.next_event < events.size() ? p.event_ticks[p.next_event]
+                                                  : std::numeric_limits<Ticks>::max();
+}
+
+void apply_due_events() {
+  if (g_clock.next_due <= g_clock.now) apply_events_due();
 }
 
 // Every platform call starts here: a run whose script has ended goes no further, then the
 // clock moves and whatever input has come due is taken in before the call answers.
 void enter_call(Ticks cost) {
-  ScriptPlatform& p = platform();
-  if (p.ended) throw ScriptEnd{};
-  p.now += cost;
+  if (g_clock.ended) throw ScriptEnd{};
+  g_clock.now += cost;
   apply_due_events();
 }
 
@@ -120,16 +136,19 @@ void reset_script_platform(const Script& script) {
   ScriptPlatform& p = platform();
   p = ScriptPlatform{};
   p.script = script;
-  p.quantum = std::max<Ticks>(1, to_ticks(script.settings.quantum));
-  p.frame_time = std::max<Ticks>(0, to_ticks(script.settings.frame_time));
+  for (const ScriptEvent& event : script.events) p.event_ticks.push_back(to_ticks(event.time));
+  g_clock = ScriptClock{};
+  g_clock.quantum = std::max<Ticks>(1, to_ticks(script.settings.quantum));
+  g_clock.frame_time = std::max<Ticks>(0, to_ticks(script.settings.frame_time));
+  g_clock.origin = script.settings.clock_origin;
   reset_pages(0, 0, 0);
   reset_script_sound();
   // Events at time 0 are already in force when the program makes its first call.
-  apply_due_events();
+  apply_events_due();
 }
 
 double script_time() {
-  return static_cast<double>(platform().now) / kTicksPerSecond;
+  return static_cast<double>(g_clock.now) / kTicksPerSecond;
 }
 
 void set_flip_hook(std::function<void()> hook) {
@@ -204,7 +223,7 @@ int64_t script_slept_ms() {
 
 bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
   probe_screen_opening();
-  enter_call(platform().quantum);
+  enter_call(g_clock.quantum);
   reset_pages(width, height, pages);
   platform().fullscreen = fullscreen != 0;
   return probe_screen_opened(true);
@@ -212,16 +231,16 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
 
 void set_pages(int work, int visible) {
   ScriptPlatform& p = platform();
-  if (p.ended) throw ScriptEnd{};
+  if (g_clock.ended) throw ScriptEnd{};
   select_pages(work, visible);
-  p.now += p.frame_time;
+  g_clock.now += g_clock.frame_time;
   apply_due_events();
   if (p.flip_hook) p.flip_hook();
   probe_pages_set(work, visible);
 }
 
 int key_held(int code) {
-  enter_call(platform().quantum);
+  enter_call(g_clock.quantum);
   if (platform().poll_hook) platform().poll_hook(ScriptPoll::kKey, code);
   const ScriptPlatform& p = platform();
   if (code <= 0 || code > 127 || !p.focused) return probe_key_held(code, 0);
@@ -229,12 +248,12 @@ int key_held(int code) {
 }
 
 std::string read_key() {
-  enter_call(platform().quantum);
+  enter_call(g_clock.quantum);
   return platform().keys.pop();
 }
 
 MouseState read_mouse() {
-  enter_call(platform().quantum);
+  enter_call(g_clock.quantum);
   if (platform().poll_hook) platform().poll_hook(ScriptPoll::kMouse, 0);
   const ScriptPlatform& p = platform();
   if (!p.focused || !p.pointer_inside) return MouseState{};
@@ -242,14 +261,14 @@ MouseState read_mouse() {
 }
 
 double read_clock() {
-  enter_call(platform().quantum);
-  return probe_clock_read(platform().script.settings.clock_origin + script_time());
+  enter_call(g_clock.quantum);
+  return probe_clock_read(g_clock.origin + static_cast<double>(g_clock.now) / kTicksPerSecond);
 }
 
 void sleep_ms(int milliseconds) {
   ScriptPlatform& p = platform();
   const int slept = std::max(0, milliseconds);
-  enter_call(p.quantum + static_cast<Ticks>(slept) * 1'000'000);
+  enter_call(g_clock.quantum + static_cast<Ticks>(slept) * 1'000'000);
   ++p.sleep_calls;
   p.slept_ms += slept;
 }
