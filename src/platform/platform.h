@@ -40,6 +40,8 @@ inline constexpr int kKeyP = 25;
 inline constexpr int kKeySpace = 57;
 inline constexpr int kKeyLeft = 75;
 inline constexpr int kKeyRight = 77;
+// M, which every platform reads itself to mute and unmute the sound.
+inline constexpr int kKeyM = 50;
 
 // Takes the oldest entry off the key queue: "" when empty, one byte for a typed character, two
 // bytes (the first 255) for a special key. The close request is "\xFFk".

@@ -71,7 +71,7 @@ TEST_F(EndingTest, ScrollsByInAbout37Seconds) {
 }
 
 TEST_F(EndingTest, EscapeEndsItAfterTheFrame) {
-  start_run(Timeline().key(5.0, 5.5, kEscape).finish(60));
+  start_run(Timeline().key(5.0, 5.5, kKeyEscape).finish(60));
   int frames_after_escape = 0;
   set_flip_hook([&] {
     if (script_time() >= 5.0) ++frames_after_escape;

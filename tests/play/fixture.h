@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +25,9 @@
 #include "playfield/ship.h"
 #include "playfield/stars.h"
 #include "state/game_state.h"
+#include "support/timeline.h"
 
 namespace play_test {
-
-inline constexpr int kEscape = 1;
-inline constexpr int kTab = 15;
-inline constexpr int kPause = 25;
-inline constexpr int kSpace = 57;
-// A key the game gives no meaning to, tapped to dismiss banners.
-inline constexpr int kTapKey = 30;
 
 inline constexpr int32_t kAlienSet = 16;
 inline constexpr int32_t kShipBulletSet = 7;
@@ -123,33 +116,6 @@ inline std::string visible_text(int x, int y, int n) {
 inline uint32_t visible_pixel(int x, int y) {
   return page_pixels(visible_page())[y * page_width() + x] & 0xFFFFFFu;
 }
-
-// A scripted run: events in time order, ending the run at `end` virtual seconds at the latest.
-class Timeline {
- public:
-  Timeline& at(double time, ScriptEvent::Kind kind, int code = 0, int x = 0, int y = 0) {
-    script_.events.push_back(ScriptEvent{time, kind, code, x, y});
-    return *this;
-  }
-  Timeline& key(double down, double up, int code) {
-    return at(down, ScriptEvent::Kind::kDown, code).at(up, ScriptEvent::Kind::kUp, code);
-  }
-  // A short tap of a key without meaning every quarter second, so every banner is dismissed.
-  Timeline& taps(double from, double until) {
-    for (double t = from; t < until; t += 0.25) key(t + 0.05, t + 0.1, kTapKey);
-    return *this;
-  }
-  Script finish(double end) {
-    at(end, ScriptEvent::Kind::kEnd);
-    Script script = script_;
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-    return script;
-  }
-
- private:
-  Script script_;
-};
 
 // A flip that shows a new frame, as opposed to the banner, the pause and the game over, which
 // show the page they draw on.

@@ -24,7 +24,7 @@ TEST_F(GameOverTest, LosingFrameShowsForFourSeconds) {
     SCOPED_TRACE(c.name);
     state_ = GameState{};
     // Escape is held from just after the loss to the end of the game-over screen.
-    start_run(Timeline().taps(0, 0.2).key(1.7, 6.0, kEscape).finish(20));
+    start_run(Timeline().taps(0, 0.2).key(1.7, 6.0, kKeyEscape).finish(20));
     int frames_on_last_life = 0;
     double lost_at = 0;
     set_flip_hook([&] {

@@ -119,7 +119,7 @@ TEST_F(LevelTest, PastTheFifthLevelNothingIsShownOrBuilt) {
 // mouse click, leave it standing; then the game waits for the dismissing key to go up.
 TEST_F(LevelTest, BannerWaitsForAFreshKeyPress) {
   start_run(Timeline()
-                .key(0, 1.0, kSpace)
+                .key(0, 1.0, kKeySpace)
                 .at(0, Kind::kMouse, 0, 160, 120)
                 .at(1.2, Kind::kPress, 0)
                 .at(1.4, Kind::kRelease, 0)
@@ -139,8 +139,11 @@ TEST_F(LevelTest, BannerWaitsForAFreshKeyPress) {
 // either; the key that dismisses them is not waited out and acts in play.
 TEST_F(LevelTest, LaterBannerNeedsTheHeldKeyReleasedFirst) {
   // Space is held from the first frame of level 1 to 5 s, long past the 3 s delay.
-  start_run(
-      Timeline().key(0.05, 0.1, kTapKey).key(0.2, 5.0, kSpace).key(5.5, 7.0, kEscape).finish(10));
+  start_run(Timeline()
+                .key(0.05, 0.1, kTapKey)
+                .key(0.2, 5.0, kKeySpace)
+                .key(5.5, 7.0, kKeyEscape)
+                .finish(10));
   double level2_frame = -1;
   set_flip_hook([&] {
     if (has_live_alien() && state_.level == 1) kill_all_aliens();
@@ -163,7 +166,7 @@ TEST_F(LevelTest, ShipTakesOneStepAfterALongBanner) {
   start_run(Timeline()
                 .key(0.05, 0.1, kTapKey)
                 .key(9.0, 9.5, kKeyRight)
-                .key(9.6, 9.7, kEscape)
+                .key(9.6, 9.7, kKeyEscape)
                 .finish(20));
   int32_t last_x = -1;
   int32_t largest_step = 0;

@@ -40,9 +40,9 @@ std::map<std::string, double> flipped_ages(const GameState& state) {
 TEST_F(PauseTest, TenSecondsOfPauseLeaveNoTraceInThePlayfieldClocks) {
   start_run(Timeline()
                 .taps(0, 0.2)
-                .key(2.0, 2.1, kPause)
-                .key(12.0, 12.1, kPause)
-                .key(13.0, 13.1, kEscape)
+                .key(2.0, 2.1, kKeyP)
+                .key(12.0, 12.1, kKeyP)
+                .key(13.0, 13.1, kKeyEscape)
                 .finish(20));
   std::map<std::string, double> before, after;
   double sample_due_before = 0, sample_due_after = 0;
@@ -89,10 +89,10 @@ TEST_F(PauseTest, TenSecondsOfPauseLeaveNoTraceInThePlayfieldClocks) {
 TEST_F(PauseTest, LevelClearedDelayRunsOnThroughThePause) {
   start_run(Timeline()
                 .taps(0, 0.2)
-                .key(2.0, 2.1, kPause)
-                .key(12.0, 12.1, kPause)
+                .key(2.0, 2.1, kKeyP)
+                .key(12.0, 12.1, kKeyP)
                 .taps(12.5, 14)
-                .key(15.0, 15.1, kEscape)
+                .key(15.0, 15.1, kKeyEscape)
                 .finish(20));
   double cleared = 0, level2_started = 0;
   set_flip_hook([&] {
@@ -114,9 +114,9 @@ TEST_F(PauseTest, LevelClearedDelayRunsOnThroughThePause) {
 TEST_F(PauseTest, HoldingPPausesAndResumesOnce) {
   start_run(Timeline()
                 .taps(0, 0.2)
-                .key(2.0, 5.0, kPause)
-                .key(7.0, 9.0, kPause)
-                .key(11.0, 11.1, kEscape)
+                .key(2.0, 5.0, kKeyP)
+                .key(7.0, 9.0, kKeyP)
+                .key(11.0, 11.1, kKeyEscape)
                 .finish(20));
   int pauses = 0;
   int64_t sleeps = 0;
@@ -140,7 +140,7 @@ TEST_F(PauseTest, HoldingPPausesAndResumesOnce) {
 }
 
 TEST_F(PauseTest, EscapeEndsThePauseAndTheGame) {
-  start_run(Timeline().taps(0, 0.2).key(2.0, 2.1, kPause).key(4.0, 4.5, kEscape).finish(20));
+  start_run(Timeline().taps(0, 0.2).key(2.0, 2.1, kKeyP).key(4.0, 4.5, kKeyEscape).finish(20));
   ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
 
   EXPECT_NEAR(script_time(), 4.0, 0.01);

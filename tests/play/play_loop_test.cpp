@@ -30,7 +30,7 @@ TEST_F(PlayLoopTest, EscapeEndsTheGameWithThePoolsReleased) {
       const bool ready = during_delay ? state_.cleared_at != 0 : frames == 50;
       if (ready && escape_at < 0) {
         escape_at = script_time();
-        script_key(kEscape, true);
+        script_key(kKeyEscape, true);
       }
     });
     ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
@@ -44,7 +44,7 @@ TEST_F(PlayLoopTest, EscapeEndsTheGameWithThePoolsReleased) {
 // then holds the number of frames flipped since the one before, the first one included: the
 // frames an earlier game left uncounted do not count.
 TEST_F(PlayLoopTest, FrameRateIsSampledOnceASecond) {
-  start_run(Timeline().taps(0, 0.2).key(3.5, 4, kEscape).finish(10));
+  start_run(Timeline().taps(0, 0.2).key(3.5, 4, kKeyEscape).finish(10));
   state_.fps = 77;
   state_.frame_count = 237;
   int frames = 0;
@@ -119,7 +119,7 @@ TEST_F(PlayLoopTest, SaucerRollAtASample) {
         for (int32_t i = 1; i <= state_.objects->count(); ++i) {
           if (state_.objects->slots[i].kind == kSaucer) saucers.push_back(state_.objects->slots[i]);
         }
-        script_key(kEscape, true);
+        script_key(kKeyEscape, true);
       }
     });
     ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
@@ -141,7 +141,7 @@ TEST_F(PlayLoopTest, SaucerRollAtASample) {
 
 // The debug lines show only while Tab is held; the lives line always.
 TEST_F(PlayLoopTest, DebugLinesWhileTabIsHeld) {
-  start_run(Timeline().taps(0, 0.2).key(1.5, 2.5, kTab).key(3.0, 3.1, kEscape).finish(10));
+  start_run(Timeline().taps(0, 0.2).key(1.5, 2.5, kKeyTab).key(3.0, 3.1, kKeyEscape).finish(10));
   int frames = 0;
   int with_tab = 0;
   int without_tab = 0;

@@ -2,6 +2,7 @@
 // lost life and respawn, the fire interval, the muzzle position and the hit flash.
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "playfield/bullets.h"
 #include "playfield/particles.h"
 #include "playfield/ship.h"
@@ -10,10 +11,6 @@
 namespace {
 
 using namespace playfield_test;
-
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kSpace = 57;
 
 class ShipTest : public Playfield {
  protected:
@@ -52,8 +49,8 @@ TEST_F(ShipTest, ArrowsSteerAndTheLeftOneWins) {
       {false, false, 0}, {true, false, -100}, {false, true, 100}, {true, true, -100}};
   for (const Case& c : cases) {
     ship().x = 1520;
-    script_key(kLeft, c.left);
-    script_key(kRight, c.right);
+    script_key(kKeyLeft, c.left);
+    script_key(kKeyRight, c.right);
     update_after(0.1);
     EXPECT_EQ(ship().x, 1520 + c.dx) << "left " << c.left << " right " << c.right;
   }
@@ -61,13 +58,13 @@ TEST_F(ShipTest, ArrowsSteerAndTheLeftOneWins) {
 
 TEST_F(ShipTest, StaysWithinTheScreen) {
   ship().x = 0;
-  script_key(kLeft, true);
+  script_key(kKeyLeft, true);
   update_after(0.1);
   EXPECT_EQ(ship().x, 0);
-  script_key(kLeft, false);
+  script_key(kKeyLeft, false);
   // The right bound is the screen width less the ship's 16 pixels.
   ship().x = 3040;
-  script_key(kRight, true);
+  script_key(kKeyRight, true);
   update_after(0.1);
   EXPECT_EQ(ship().x, 3040);
   ship().x = 3000;
@@ -76,7 +73,7 @@ TEST_F(ShipTest, StaysWithinTheScreen) {
 }
 
 TEST_F(ShipTest, MovesOnlyAfterMoreThanATwentieth) {
-  script_key(kRight, true);
+  script_key(kKeyRight, true);
   const float step_time = ship().step_time;
   update_after(0.05);
   EXPECT_EQ(ship().x, 1520);
@@ -87,7 +84,7 @@ TEST_F(ShipTest, MovesOnlyAfterMoreThanATwentieth) {
 
 TEST_F(ShipTest, FirstUpdateWithoutAStepTimeOnlyStartsTheClock) {
   ship().step_time = 0;
-  script_key(kSpace, true);
+  script_key(kKeySpace, true);
   update_ship(state);
   EXPECT_GT(ship().step_time, 0.0f);
   EXPECT_EQ(state.bullets->count(), 0);
@@ -108,7 +105,7 @@ TEST_F(ShipTest, LostLifeRespawnsMidScreenOnce) {
 }
 
 TEST_F(ShipTest, FiresFromTheMuzzleOncePerInterval) {
-  script_key(kSpace, true);
+  script_key(kKeySpace, true);
   // The ship's step stays under its gate; the firing reads the clock after the step's reading
   // and the Space key.
   const auto fire_at = [&](double reading) {
@@ -145,7 +142,7 @@ TEST_F(ShipTest, FiresFromTheMuzzleOncePerInterval) {
 }
 
 TEST_F(ShipTest, PauseKeepsTheRestOfTheFireInterval) {
-  script_key(kSpace, true);
+  script_key(kKeySpace, true);
   const double shot = ship().shot_time + 10;
   ship().shot_time = static_cast<float>(shot);  // fired just now
   next_read_at(shot + 0.25);

@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sdl/virtual_pad.h"
 
 namespace {
 
-constexpr int kEscape = 1;
-constexpr int kP = 25;
-constexpr int kSpace = 57;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kPlayCodes[] = {kEscape, kP, kSpace, kLeft, kRight};
+constexpr int kPlayCodes[] = {kKeyEscape, kKeyP, kKeySpace, kKeyLeft, kKeyRight};
 
 class Gamepad : public ::testing::Test {
  protected:
@@ -67,7 +63,7 @@ class Gamepad : public ::testing::Test {
     const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(milliseconds);
     MouseState mouse;
     while (SDL_GetTicks() < until) {
-      if (polling_moves) key_held(kLeft);
+      if (polling_moves) key_held(kKeyLeft);
       mouse = read_mouse();
       SDL_Delay(1);
     }
@@ -85,13 +81,13 @@ TEST_F(Gamepad, ButtonsHoldTheKeysTheyStandFor) {
     std::vector<int> codes;
   };
   const Case cases[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {kLeft}},
-      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {kRight}},
-      {SDL_CONTROLLER_BUTTON_A, {kSpace}},
-      {SDL_CONTROLLER_BUTTON_X, {kSpace}},
-      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {kSpace}},
-      {SDL_CONTROLLER_BUTTON_START, {kP}},
-      {SDL_CONTROLLER_BUTTON_BACK, {kEscape}},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {kKeyLeft}},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {kKeyRight}},
+      {SDL_CONTROLLER_BUTTON_A, {kKeySpace}},
+      {SDL_CONTROLLER_BUTTON_X, {kKeySpace}},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {kKeySpace}},
+      {SDL_CONTROLLER_BUTTON_START, {kKeyP}},
+      {SDL_CONTROLLER_BUTTON_BACK, {kKeyEscape}},
       {SDL_CONTROLLER_BUTTON_B, {}},
       {SDL_CONTROLLER_BUTTON_Y, {}},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, {}},
@@ -108,7 +104,7 @@ TEST_F(Gamepad, ButtonsHoldTheKeysTheyStandFor) {
   pad->button(SDL_CONTROLLER_BUTTON_A, true);
   pad->button(SDL_CONTROLLER_BUTTON_X, true);
   pad->button(SDL_CONTROLLER_BUTTON_A, false);
-  EXPECT_EQ(held(), std::vector<int>{kSpace});
+  EXPECT_EQ(held(), std::vector<int>{kKeySpace});
   pad->button(SDL_CONTROLLER_BUTTON_X, false);
   EXPECT_EQ(held(), std::vector<int>{});
 }
@@ -123,13 +119,13 @@ TEST_F(Gamepad, SticksAndTriggerHoldKeysPastTheDeadZone) {
   };
   const Case cases[] = {
       {SDL_CONTROLLER_AXIS_LEFTX, -8000, {}},
-      {SDL_CONTROLLER_AXIS_LEFTX, -8500, {kLeft}},
-      {SDL_CONTROLLER_AXIS_LEFTX, -32768, {kLeft}},
+      {SDL_CONTROLLER_AXIS_LEFTX, -8500, {kKeyLeft}},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, {kKeyLeft}},
       {SDL_CONTROLLER_AXIS_LEFTX, 8000, {}},
-      {SDL_CONTROLLER_AXIS_LEFTX, 8500, {kRight}},
-      {SDL_CONTROLLER_AXIS_LEFTX, 32767, {kRight}},
+      {SDL_CONTROLLER_AXIS_LEFTX, 8500, {kKeyRight}},
+      {SDL_CONTROLLER_AXIS_LEFTX, 32767, {kKeyRight}},
       {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000, {}},
-      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 9000, {kSpace}},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 9000, {kKeySpace}},
       {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
       {SDL_CONTROLLER_AXIS_LEFTY, 32767, {}},
       {SDL_CONTROLLER_AXIS_RIGHTX, -32768, {}},
@@ -146,23 +142,23 @@ TEST_F(Gamepad, SticksAndTriggerHoldKeysPastTheDeadZone) {
   // Straight from one side to the other lets go of the first arrow.
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
-  EXPECT_EQ(held(), std::vector<int>{kRight});
+  EXPECT_EQ(held(), std::vector<int>{kKeyRight});
 }
 
 TEST_F(Gamepad, AKeyIsReleasedWhenBothKeyboardAndPadHaveLetGo) {
   keyboard(SDL_SCANCODE_LEFT, true);
   pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   keyboard(SDL_SCANCODE_LEFT, false);
-  EXPECT_NE(key_held(kLeft), 0);
+  EXPECT_NE(key_held(kKeyLeft), 0);
   pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-  EXPECT_EQ(key_held(kLeft), 0);
+  EXPECT_EQ(key_held(kKeyLeft), 0);
 
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
   keyboard(SDL_SCANCODE_RIGHT, true);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-  EXPECT_NE(key_held(kRight), 0);
+  EXPECT_NE(key_held(kKeyRight), 0);
   keyboard(SDL_SCANCODE_RIGHT, false);
-  EXPECT_EQ(key_held(kRight), 0);
+  EXPECT_EQ(key_held(kKeyRight), 0);
 }
 
 // As with keys, what is held when the window loses the focus is let go, and what is pressed
@@ -179,7 +175,7 @@ TEST_F(Gamepad, FocusLossLetsGoOfThePad) {
   pad->button(SDL_CONTROLLER_BUTTON_A, true);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
-  EXPECT_EQ(held(), (std::vector<int>{kSpace, kLeft}));
+  EXPECT_EQ(held(), (std::vector<int>{kKeySpace, kKeyLeft}));
   EXPECT_EQ(read_key(), "");
 }
 
@@ -187,7 +183,7 @@ TEST_F(Gamepad, UnpluggingWhileHeldLeavesNothingHeld) {
   pad->button(SDL_CONTROLLER_BUTTON_A, true);
   pad->button(SDL_CONTROLLER_BUTTON_START, true);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
-  EXPECT_EQ(held(), (std::vector<int>{kP, kSpace, kRight}));
+  EXPECT_EQ(held(), (std::vector<int>{kKeyP, kKeySpace, kKeyRight}));
   pad->unplug();
   EXPECT_EQ(open_pad_count(), 0);
   EXPECT_EQ(held(), std::vector<int>{});
@@ -197,7 +193,7 @@ TEST_F(Gamepad, UnpluggingWhileHeldLeavesNothingHeld) {
   second = std::make_unique<VirtualPad>();
   ASSERT_EQ(open_pad_count(), 1);
   second->button(SDL_CONTROLLER_BUTTON_BACK, true);
-  EXPECT_EQ(held(), std::vector<int>{kEscape});
+  EXPECT_EQ(held(), std::vector<int>{kKeyEscape});
 }
 
 TEST_F(Gamepad, TheFirstPadThatMovesIsTheOneThatCounts) {
@@ -208,7 +204,7 @@ TEST_F(Gamepad, TheFirstPadThatMovesIsTheOneThatCounts) {
   second->button(SDL_CONTROLLER_BUTTON_X, true);
   pad->button(SDL_CONTROLLER_BUTTON_START, true);
   pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
-  EXPECT_EQ(held(), std::vector<int>{kSpace});
+  EXPECT_EQ(held(), std::vector<int>{kKeySpace});
   second->button(SDL_CONTROLLER_BUTTON_X, false);
   EXPECT_EQ(held(), std::vector<int>{});
 
@@ -216,7 +212,7 @@ TEST_F(Gamepad, TheFirstPadThatMovesIsTheOneThatCounts) {
   second->unplug();
   EXPECT_EQ(held(), std::vector<int>{});
   pad->button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-  EXPECT_EQ(held(), std::vector<int>{kRight});
+  EXPECT_EQ(held(), std::vector<int>{kKeyRight});
 }
 
 // Start and Back reach the key queue as P and Escape; the other buttons queue nothing.

@@ -11,23 +11,17 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/timeline.h"
 
 namespace {
 
 using Kind = ScriptEvent::Kind;
-constexpr int kEscape = 1;
-constexpr int kSpace = 57;
-constexpr int kLeft = 0;
 
 // Clicks Start (pointer on the box, a press and its release).
-void click_start(std::vector<ScriptEvent>& events, double at) {
-  events.push_back({at, Kind::kMouse, 0, 160, 84});
-  events.push_back({at + 0.05, Kind::kPress, kLeft});
-  events.push_back({at + 0.1, Kind::kRelease, kLeft});
-}
-void tap(std::vector<ScriptEvent>& events, int code, double down, double up) {
-  events.push_back({down, Kind::kDown, code});
-  events.push_back({up, Kind::kUp, code});
+Timeline& click_start(Timeline& events, double at) {
+  return events.at(at, Kind::kMouse, 0, 160, 84)
+      .at(at + 0.05, Kind::kPress, kLeftButtonBit)
+      .at(at + 0.1, Kind::kRelease, kLeftButtonBit);
 }
 
 struct Banner {
@@ -41,11 +35,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   // Runs the program on the script, noting every level banner: the one moment the pages are
   // set to show and take drawing on page 0 alike.
-  Ending run(std::vector<ScriptEvent> events) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-    Script script;
-    script.events = std::move(events);
+  Ending run(const Script& script) {
     reset_script_platform(script);
     state = std::make_unique<GameState>();
     set_flip_hook([this] {
@@ -69,23 +59,22 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, StartsInAWindowAndQuitsWithStatusZero) {
-  std::vector<ScriptEvent> events;
-  events.push_back({0.2, Kind::kMouse, 0, 150, 116});
-  events.push_back({0.3, Kind::kPress, kLeft});
-  events.push_back({5.0, Kind::kEnd});
-  EXPECT_EQ(run(events), Ending::kExit);
+  const Script script = Timeline()
+                            .at(0.2, Kind::kMouse, 0, 150, 116)
+                            .at(0.3, Kind::kPress, kLeftButtonBit)
+                            .finish(5.0);
+  EXPECT_EQ(run(script), Ending::kExit);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(script_fullscreen());
   EXPECT_TRUE(state->sprites.empty());
 }
 
 TEST_F(ProgramTest, TheEscapeThatCutTheIntroDoesNotReachTheGame) {
-  std::vector<ScriptEvent> events;
+  Timeline events;
   click_start(events, 0.1);
-  tap(events, kEscape, 0.5, 1.5);  // cuts the intro, then stays held a second
-  tap(events, kSpace, 2.0, 2.1);   // dismisses the banner
-  events.push_back({3.0, Kind::kEnd});
-  ASSERT_EQ(run(events), Ending::kScriptEnd);
+  events.key(0.5, 1.5, kKeyEscape);  // cuts the intro, then stays held a second
+  events.key(2.0, 2.1, kKeySpace);   // dismisses the banner
+  ASSERT_EQ(run(events.finish(3.0)), Ending::kScriptEnd);
   ASSERT_EQ(banners.size(), 1u);
   EXPECT_GE(banners[0].time, 1.5);
   EXPECT_EQ(banners[0].level, 1);
@@ -95,17 +84,16 @@ TEST_F(ProgramTest, TheEscapeThatCutTheIntroDoesNotReachTheGame) {
 }
 
 TEST_F(ProgramTest, EveryGameStartsAtLevelOneAndItsEscapeStaysOutOfTheMenu) {
-  std::vector<ScriptEvent> events;
+  Timeline events;
   click_start(events, 0.1);
-  tap(events, kEscape, 0.5, 0.6);  // cuts the intro
-  tap(events, kSpace, 0.8, 0.9);   // dismisses the banner
+  events.key(0.5, 0.6, kKeyEscape);  // cuts the intro
+  events.key(0.8, 0.9, kKeySpace);   // dismisses the banner
   // Ends the game and is still held when the menu would see it.
-  tap(events, kEscape, 1.5, 2.5);
+  events.key(1.5, 2.5, kKeyEscape);
   click_start(events, 3.0);
-  tap(events, kEscape, 3.5, 3.6);
-  tap(events, kSpace, 3.8, 3.9);
-  events.push_back({4.5, Kind::kEnd});
-  ASSERT_EQ(run(events), Ending::kScriptEnd);
+  events.key(3.5, 3.6, kKeyEscape);
+  events.key(3.8, 3.9, kKeySpace);
+  ASSERT_EQ(run(events.finish(4.5)), Ending::kScriptEnd);
   ASSERT_EQ(banners.size(), 2u);
   EXPECT_EQ(banners[0].level, 1);
   EXPECT_EQ(banners[1].level, 1);
@@ -118,15 +106,14 @@ TEST_F(ProgramTest, ACloseRequestDuringAGameOutlastsTheKeysTypedAfterIt) {
   for (const int typed_after : {14, 15, 20}) {
     SCOPED_TRACE(typed_after);
     banners.clear();
-    std::vector<ScriptEvent> events;
+    Timeline events;
     click_start(events, 0.1);
-    tap(events, kEscape, 0.5, 0.6);  // cuts the intro
-    events.push_back({1.0, Kind::kClose});
-    for (int i = 0; i < typed_after; ++i) events.push_back({1.1 + 0.01 * i, Kind::kChar, 'a' + i});
-    tap(events, kEscape, 1.5, 1.6);  // dismisses the banner
-    tap(events, kEscape, 2.0, 2.1);  // ends the game: the menu is back at its release
-    events.push_back({4.0, Kind::kEnd});
-    ASSERT_EQ(run(events), Ending::kExit);
+    events.key(0.5, 0.6, kKeyEscape);  // cuts the intro
+    events.at(1.0, Kind::kClose);
+    for (int i = 0; i < typed_after; ++i) events.at(1.1 + 0.01 * i, Kind::kChar, 'a' + i);
+    events.key(1.5, 1.6, kKeyEscape);  // dismisses the banner
+    events.key(2.0, 2.1, kKeyEscape);  // ends the game: the menu is back at its release
+    ASSERT_EQ(run(events.finish(4.0)), Ending::kExit);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_LT(banners[0].time, 1.0);

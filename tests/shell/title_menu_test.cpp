@@ -13,14 +13,12 @@
 #include "platform/script/script_platform.h"
 #include "shell_test_support.h"
 #include "state/game_state.h"
+#include "support/timeline.h"
 
 namespace {
 
 using shell_test::FlipCounter;
 using shell_test::StopRun;
-
-constexpr int kEscape = 1;
-constexpr int kLeft = 0;
 
 struct MenuOutcome {
   bool returned = false;  // Start was chosen and the intro is over
@@ -100,8 +98,8 @@ class TitleMenuHitTest : public TitleMenuTest, public ::testing::WithParamInterf
 TEST_P(TitleMenuHitTest, HitsOnlyInsideTheBoxEdges) {
   const HitCase c = GetParam();
   script_mouse_move(c.x, c.y);
-  script_button(kLeft, true);
-  script_key(kEscape, true);
+  script_button(kLeftButtonBit, true);
+  script_key(kKeyEscape, true);
   const MenuOutcome outcome = run_menu();
   switch (c.hit) {
     case Hit::kStart:
@@ -145,12 +143,12 @@ INSTANTIATE_TEST_SUITE_P(BoxEdges, TitleMenuHitTest,
 TEST_F(TitleMenuTest, OnlyThePressEdgeChooses) {
   // Held on entry over the switch: one toggle for the whole hold, however many frames.
   script_mouse_move(160, 164);
-  script_button(kLeft, true);
+  script_button(kLeftButtonBit, true);
   std::vector<int> fullscreen_by_frame;
   flips->on_flip = [&](int flip) {
     fullscreen_by_frame.push_back(state->fullscreen);
-    if (flip == 5) script_button(kLeft, false);
-    if (flip == 6) script_button(kLeft, true);
+    if (flip == 5) script_button(kLeftButtonBit, false);
+    if (flip == 6) script_button(kLeftButtonBit, true);
     if (flip == 9) throw StopRun{};
   };
   ASSERT_TRUE(run_menu().stopped);
@@ -159,10 +157,10 @@ TEST_F(TitleMenuTest, OnlyThePressEdgeChooses) {
 
 TEST_F(TitleMenuTest, APressDraggedOntoAChoiceDoesNothing) {
   script_mouse_move(10, 10);
-  script_frames({[] { script_button(kLeft, true); },   // pressed off every box
-                 [] { script_mouse_move(160, 164); },  // dragged onto the switch
-                 [] { script_mouse_move(150, 116); },  // onto Quit
-                 [] { script_mouse_move(160, 84); }},  // onto Start
+  script_frames({[] { script_button(kLeftButtonBit, true); },  // pressed off every box
+                 [] { script_mouse_move(160, 164); },          // dragged onto the switch
+                 [] { script_mouse_move(150, 116); },          // onto Quit
+                 [] { script_mouse_move(160, 84); }},          // onto Start
                 8);
   ASSERT_TRUE(run_menu().stopped);
   EXPECT_EQ(state->fullscreen, 0);
@@ -170,10 +168,10 @@ TEST_F(TitleMenuTest, APressDraggedOntoAChoiceDoesNothing) {
 
 TEST_F(TitleMenuTest, ComingBackIntoTheWindowWithTheButtonHeldDoesNotClick) {
   // The pointer starts outside the window, where the button bits read -1.
-  script_frames({[] { script_button(kLeft, true); },
+  script_frames({[] { script_button(kLeftButtonBit, true); },
                  [] { script_mouse_move(160, 164); },  // back in, held: no click
-                 nullptr, [] { script_button(kLeft, false); },
-                 [] { script_button(kLeft, true); }},  // the first real press clicks
+                 nullptr, [] { script_button(kLeftButtonBit, false); },
+                 [] { script_button(kLeftButtonBit, true); }},  // the first real press clicks
                 8);
   std::vector<int> fullscreen_by_frame;
   const auto script_step = flips->on_flip;
@@ -187,20 +185,20 @@ TEST_F(TitleMenuTest, ComingBackIntoTheWindowWithTheButtonHeldDoesNotClick) {
 
 TEST_F(TitleMenuTest, TheSwitchChangesTheLabelAndTheScreenOnlyAtStart) {
   script_mouse_move(160, 164);
-  script_button(kLeft, true);
+  script_button(kLeftButtonBit, true);
   bool fullscreen_while_in_menu = true;
   std::string label;
   script_frames({[&] {
                    fullscreen_while_in_menu = script_fullscreen();
-                   script_button(kLeft, false);
+                   script_button(kLeftButtonBit, false);
                  },
                  [&] {
                    label = shell_test::read_text(shown(), 104, 160, 14);
                    script_mouse_move(160, 84);
                  },
-                 [] { script_button(kLeft, true); },
+                 [] { script_button(kLeftButtonBit, true); },
                  // The first intro frame: Escape ends the intro after it.
-                 [] { script_key(kEscape, true); }},
+                 [] { script_key(kKeyEscape, true); }},
                 100);
   EXPECT_TRUE(run_menu().returned);
   EXPECT_FALSE(fullscreen_while_in_menu);
@@ -210,8 +208,8 @@ TEST_F(TitleMenuTest, TheSwitchChangesTheLabelAndTheScreenOnlyAtStart) {
 
 TEST_F(TitleMenuTest, QuittingRightAfterAToggleLeavesTheScreenAlone) {
   script_mouse_move(160, 164);
-  script_button(kLeft, true);
-  script_key(kEscape, true);
+  script_button(kLeftButtonBit, true);
+  script_key(kKeyEscape, true);
   const MenuOutcome outcome = run_menu();
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(state->fullscreen, 1);
@@ -223,14 +221,14 @@ TEST_F(TitleMenuTest, StartReopensTheScreenEvenWhenTheChoiceIsUnchanged) {
   set_screen_mode(*state);
   state->fullscreen = 0;  // as if switched back in the menu
   script_mouse_move(160, 84);
-  script_button(kLeft, true);
-  script_key(kEscape, true);
+  script_button(kLeftButtonBit, true);
+  script_key(kKeyEscape, true);
   EXPECT_TRUE(run_menu().returned);
   EXPECT_FALSE(script_fullscreen());
 }
 
 TEST_F(TitleMenuTest, EscapeQuitsAfterThatFramesFlipAndReleasesTheSprites) {
-  script_frames({nullptr, nullptr, [] { script_key(kEscape, true); }}, 100);
+  script_frames({nullptr, nullptr, [] { script_key(kKeyEscape, true); }}, 100);
   const MenuOutcome outcome = run_menu();
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 0);
@@ -240,7 +238,7 @@ TEST_F(TitleMenuTest, EscapeQuitsAfterThatFramesFlipAndReleasesTheSprites) {
 
 TEST_F(TitleMenuTest, QuitReleasesTheSprites) {
   script_mouse_move(150, 116);
-  script_button(kLeft, true);
+  script_button(kLeftButtonBit, true);
   const MenuOutcome outcome = run_menu();
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 0);
@@ -287,7 +285,7 @@ class IntroTest : public TitleMenuTest {
  protected:
   void start_intro() {
     script_mouse_move(160, 84);
-    script_button(kLeft, true);
+    script_button(kLeftButtonBit, true);
     flips->on_flip = [this](int) {
       frames.push_back({script_time(), first_line_row(), last_line_top_row()});
       if (on_intro_frame) on_intro_frame(static_cast<int>(frames.size()));
@@ -392,7 +390,7 @@ TEST_F(IntroTest, TheScrollDistanceFollowsTheClock) {
 TEST_F(IntroTest, EscapeCutsItShortAfterThatFrame) {
   start_intro();
   on_intro_frame = [](int frame) {
-    if (frame == 20) script_key(kEscape, true);
+    if (frame == 20) script_key(kKeyEscape, true);
   };
   EXPECT_TRUE(run_menu().returned);
   EXPECT_EQ(frames.size(), 20u);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assets/sprites.h"
+#include "bot/bot.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "playfield/bullets.h"
@@ -25,18 +26,10 @@
 #include "playfield/objects.h"
 #include "playfield/particles.h"
 #include "playfield/ship.h"
-#include "bot/bot.h"
 #include "shell/program.h"
 #include "state/game_state.h"
 
 namespace {
-
-constexpr int kEscape = 1;
-constexpr int kTab = 15;
-constexpr int kPause = 25;
-constexpr int kSpace = 57;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
 
 constexpr int32_t kLastLevel = 5;
 constexpr int32_t kEndingLevel = 6;
@@ -314,7 +307,7 @@ void Soak::random_poll() {
   if (phase == 0) release_all();
   if (phase == kStallCycle / 2) {
     const int roll = pick(0, 9);
-    set_key(roll < 3 ? kPause : roll == 3 ? kEscape : roll < 6 ? kSpace : pick(1, 127), true);
+    set_key(roll < 3 ? kKeyP : roll == 3 ? kKeyEscape : roll < 6 ? kKeySpace : pick(1, 127), true);
   }
 }
 
@@ -335,7 +328,7 @@ void Soak::act_in_menu() {
       script_mouse_move(pick(123, 189), pick(115, 117));
       script_button(0, true);
     } else if (way == 1) {
-      set_key(kEscape, true);
+      set_key(kKeyEscape, true);
     } else {
       script_close();
     }
@@ -363,23 +356,23 @@ void Soak::act_in_menu() {
 void Soak::act_in_play(double frame_time) {
   if (!chance(frame_time * 25)) return;
   const int roll = pick(0, 999);
-  int code = kSpace;
+  int code = kKeySpace;
   if (roll < 300)
-    code = kLeft;
+    code = kKeyLeft;
   else if (roll < 600)
-    code = kRight;
+    code = kKeyRight;
   else if (roll < 900)
-    code = kSpace;
+    code = kKeySpace;
   else if (roll < 930)
-    code = kTab;
+    code = kKeyTab;
   else if (roll < 945)
-    code = kPause;
+    code = kKeyP;
   else if (roll < 946)
-    code = kEscape;
+    code = kKeyEscape;
   else
     code = pick(1, 127);
   // Escape ends a game, so it is pressed only now and then and let go at once.
-  set_key(code, code == kEscape ? true : !held_[code]);
+  set_key(code, code == kKeyEscape ? true : !held_[code]);
 }
 
 // ---- The jostled bot ----------------------------------------------------------------------
@@ -435,12 +428,12 @@ void Soak::jostle_in_play() {
     if (held_[code] && release_at_[code] <= now) set_key(code, false);
   }
   if (!state_.ship) {
-    if (held_[kEscape]) set_key(kEscape, false);
+    if (held_[kKeyEscape]) set_key(kKeyEscape, false);
     return;
   }
   if (now >= escape_at_) {
     escape_at_ = std::numeric_limits<double>::infinity();
-    set_key(kEscape, true);
+    set_key(kKeyEscape, true);
     return;
   }
   if (chance(0.002)) {
@@ -450,15 +443,15 @@ void Soak::jostle_in_play() {
   if (!chance(frame_time_ * kStrayKeysPerSecond)) return;
   const int roll = pick(0, 99);
   if (roll < 30) {
-    tap_key(kLeft, pick_real(0.02, 0.4));
+    tap_key(kKeyLeft, pick_real(0.02, 0.4));
   } else if (roll < 60) {
-    tap_key(kRight, pick_real(0.02, 0.4));
+    tap_key(kKeyRight, pick_real(0.02, 0.4));
   } else if (roll < 78) {
-    tap_key(kSpace, pick_real(0.02, 0.6));
+    tap_key(kKeySpace, pick_real(0.02, 0.6));
   } else if (roll < 88) {
-    tap_key(kTab, pick_real(0.05, 2));
+    tap_key(kKeyTab, pick_real(0.05, 2));
   } else if (roll < 93) {
-    tap_key(kPause, 0.01);
+    tap_key(kKeyP, 0.01);
   } else {
     tap_key(pick(2, 127), pick_real(0.02, 0.5));
   }
@@ -475,7 +468,11 @@ void Soak::jostle_in_wait() {
   }
   if (phase == wait_press_at_) {
     const int roll = pick(0, 99);
-    set_key(roll < 60 ? kPause : roll < 62 ? kEscape : roll < 80 ? kSpace : pick(2, 127), true);
+    set_key(roll < 60   ? kKeyP
+            : roll < 62 ? kKeyEscape
+            : roll < 80 ? kKeySpace
+                        : pick(2, 127),
+            true);
   }
 }
 
@@ -487,10 +484,10 @@ void Soak::on_flip() {
     jostle_in_play();
     return;
   }
-  if (held_[kEscape] && !state_.ship) set_key(kEscape, false);
+  if (held_[kKeyEscape] && !state_.ship) set_key(kKeyEscape, false);
   if (state_.ship) act_in_play(frame_time_);
   // The intro is cut short now and then, so some runs see it all and most do not.
-  if (!state_.ship && chance(0.002)) set_key(kEscape, true);
+  if (!state_.ship && chance(0.002)) set_key(kKeyEscape, true);
 }
 
 struct RunResult {

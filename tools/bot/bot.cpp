@@ -13,6 +13,7 @@
 #include "assets/sprites.h"
 #include "assets/weapons.h"
 #include "platform/pages.h"
+#include "platform/platform.h"
 #include "playfield/boxes.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
@@ -22,11 +23,6 @@
 #include "state/game_state.h"
 
 namespace {
-
-constexpr int kEscape = 1;
-constexpr int kSpace = 57;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
 
 // Pointer positions well inside the menu's hit boxes.
 constexpr int kStartX = 160;
@@ -204,7 +200,7 @@ void Bot::on_poll(ScriptPoll poll, int /*code*/) {
   if (polls_since_flip_ < kStallRelease) return;
   const int64_t phase = (polls_since_flip_ - kStallRelease) % kStallCycle;
   if (phase == 0) release_all();
-  if (phase == kStallPress) set_key(kSpace, true);
+  if (phase == kStallPress) set_key(kKeySpace, true);
 }
 
 // Only the title menu reads the mouse, so a mouse poll means the menu is up.
@@ -243,7 +239,7 @@ void Bot::on_flip() {
   if (button_down_) set_button(false);
   if (intro_next_) {
     intro_next_ = false;
-    if (options_.escape_intro) set_key(kEscape, true);
+    if (options_.escape_intro) set_key(kKeyEscape, true);
     return;
   }
   if (!state_.ship) return;  // the intro or the first banner
@@ -253,7 +249,7 @@ void Bot::on_flip() {
     // The ending runs to its end on its own, unless it is to be cut short.
     ++game_.ending_frames;
     release_all();
-    if (options_.escape_ending) set_key(kEscape, true);
+    if (options_.escape_ending) set_key(kKeyEscape, true);
     return;
   }
   if (!state_.formation) return;  // a banner between levels
@@ -633,37 +629,37 @@ void Bot::sweep() {
     sweep_dir_ = roll_dice() < 0.5 ? -1 : 1;
     sweep_until_ = script_time() + kSweepShortest + kSweepRange * roll_dice();
   }
-  set_key(kLeft, sweep_dir_ < 0);
-  set_key(kRight, sweep_dir_ > 0);
+  set_key(kKeyLeft, sweep_dir_ < 0);
+  set_key(kKeyRight, sweep_dir_ > 0);
 }
 
 void Bot::steer(int32_t target) {
   const int32_t dx = target - state_.ship->x;
-  set_key(kLeft, dx < -kArrived);
-  set_key(kRight, dx > kArrived);
+  set_key(kKeyLeft, dx < -kArrived);
+  set_key(kKeyRight, dx > kArrived);
 }
 
 void Bot::play() {
   // Whatever was pressed for a banner goes up as play resumes.
-  if (held_[kEscape]) set_key(kEscape, false);
+  if (held_[kKeyEscape]) set_key(kKeyEscape, false);
   if (script_time() < next_decision_) return;
   next_decision_ = script_time() + kDecisionInterval;
   const Ship& ship = *state_.ship;
   switch (options_.style) {
     case BotStyle::kSeek:
-      set_key(kSpace, false);
+      set_key(kKeySpace, false);
       steer(seek_target());
       return;
     case BotStyle::kDodge:
-      set_key(kSpace, false);
+      set_key(kKeySpace, false);
       steer(choose_target(ship.x, threats()));
       return;
     case BotStyle::kNaive:
-      set_key(kSpace, true);
+      set_key(kKeySpace, true);
       sweep();
       return;
     case BotStyle::kSteady:
-      set_key(kSpace, true);
+      set_key(kKeySpace, true);
       steer(nearest_column_target());
       return;
     case BotStyle::kWin:
@@ -675,7 +671,7 @@ void Bot::play() {
     aim = aim_at_aliens(ship.x, found);
   }
   steer(choose_target(aim, threats()));
-  set_key(kSpace, shot_would_hit(ship.x));
+  set_key(kKeySpace, shot_would_hit(ship.x));
 }
 
 }  // namespace

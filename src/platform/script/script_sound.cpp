@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMuteKey = 50;  // M
-
 // One loop's life: from its first hold to kSoundHoldSeconds after its last.
 struct HeldSpan {
   int sound = 0;
@@ -80,7 +78,7 @@ void reset_script_sound() {
 }
 
 void note_script_key(int code, bool down, bool was_down) {
-  if (code != kMuteKey || !down || was_down) return;
+  if (code != kKeyM || !down || was_down) return;
   ScriptSoundState& s = sound_state();
   s.muted = !s.muted;
   s.mute_toggles.push_back(script_time());
