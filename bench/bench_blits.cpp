@@ -20,8 +20,8 @@
 
 #include "assets/data_file.h"
 #include "assets/sprites.h"
-#include "platform/blit_paths.h"
-#include "platform/pages.h"
+#include "platform/internal/blit_paths.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"

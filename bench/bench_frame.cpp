@@ -26,8 +26,8 @@
 
 #include "assets/sprites.h"
 #include "assets/text.h"
-#include "platform/blit_paths.h"
-#include "platform/pages.h"
+#include "platform/internal/blit_paths.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "play/play_game.h"

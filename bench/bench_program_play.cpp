@@ -17,9 +17,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/platform.h"
-#include "platform/probe.h"
 #include "play/play_game.h"
 #include "playfield/formation.h"
 #include "playfield/ship.h"

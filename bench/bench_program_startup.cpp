@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/platform.h"
-#include "platform/probe.h"
 #include "shell/content_dir.h"
 #include "shell/program.h"
 #include "state/game_state.h"

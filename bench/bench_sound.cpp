@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_platform.h"
-#include "platform/wav.h"
 
 namespace {
 

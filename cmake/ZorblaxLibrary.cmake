@@ -4,13 +4,20 @@
 # dependencies reach. The include check test holds the sources to that.
 #
 #   zorblax_library(NAME [SOURCES file...] [DEPENDS lib...] [LINKS target...]
-#                   [SYSTEM_INCLUDES prefix...])
+#                   [SYSTEM_INCLUDES prefix...] [INTERNAL_FOLDER folder] [BACKEND_OF lib...])
 #
 # SOURCES names the folder's sources when it builds more than one library (every .cpp but
-# main.cpp otherwise), DEPENDS names game libraries (their folders become includable), LINKS third-party targets,
-# SYSTEM_INCLUDES the angle-bracket headers only this folder may include (SDL for the window).
+# main.cpp otherwise), DEPENDS names game libraries (their folders become includable), LINKS
+# third-party targets, SYSTEM_INCLUDES the angle-bracket headers only this folder may include
+# (SDL for the window).
+#
+# INTERNAL_FOLDER names a subfolder of headers kept from the library's users: the library
+# itself and the libraries that name it in BACKEND_OF may include them, and nothing that merely
+# depends on it. That is how the platform's own contract (platform.h) stays the only platform
+# header the game sees, while the backends share the pages, the mixer and the rest.
 function(zorblax_library name)
-  cmake_parse_arguments(arg "" "" "SOURCES;DEPENDS;LINKS;SYSTEM_INCLUDES" ${ARGN})
+  cmake_parse_arguments(arg "" "INTERNAL_FOLDER" "SOURCES;DEPENDS;LINKS;SYSTEM_INCLUDES;BACKEND_OF"
+                        ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   set(reach ${folder})
   foreach(dependency ${arg_DEPENDS})
@@ -23,6 +30,25 @@ function(zorblax_library name)
   endforeach()
   list(REMOVE_DUPLICATES reach)
 
+  # What this folder's own sources may include: its reach, which its users inherit, and the
+  # internal folders it sees, which they do not.
+  set(own_reach ${reach})
+  set(internal "")
+  if(arg_INTERNAL_FOLDER)
+    set(internal ${folder}/${arg_INTERNAL_FOLDER})
+    list(APPEND own_reach ${internal})
+  endif()
+  foreach(platform ${arg_BACKEND_OF})
+    if(NOT platform IN_LIST arg_DEPENDS)
+      message(FATAL_ERROR "${name} is a backend of ${platform}, so it must depend on it")
+    endif()
+    get_target_property(platform_internal ${platform} ZORBLAX_INTERNAL)
+    if(NOT platform_internal)
+      message(FATAL_ERROR "${name} is a backend of ${platform}, which keeps no internal folder")
+    endif()
+    list(APPEND own_reach ${platform_internal})
+  endforeach()
+
   if(arg_SOURCES)
     set(sources ${arg_SOURCES})
   else()
@@ -33,12 +59,18 @@ function(zorblax_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS} ${arg_LINKS} PRIVATE zorblax_warnings)
-  set_target_properties(${name} PROPERTIES ZORBLAX_REACH "${reach}")
+  set_target_properties(${name} PROPERTIES ZORBLAX_REACH "${reach}" ZORBLAX_INTERNAL "${internal}")
 
-  string(REPLACE ";" " " reach_words "${reach}")
+  string(REPLACE ";" " " reach_words "${own_reach}")
   string(REPLACE ";" " " system_words "${arg_SYSTEM_INCLUDES}")
   set_property(GLOBAL APPEND_STRING PROPERTY ZORBLAX_INCLUDE_RULES
                "${folder}|${reach_words}|${system_words}\n")
+  # The internal folder's headers include what the library's sources may; the fourth field
+  # tells the check whose insides they are.
+  if(internal)
+    set_property(GLOBAL APPEND_STRING PROPERTY ZORBLAX_INCLUDE_RULES
+                 "${internal}|${reach_words}||${folder}\n")
+  endif()
 endfunction()
 
 # The rules every zorblax_library declared, one folder a line, for the include check.

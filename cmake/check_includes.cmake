@@ -1,6 +1,8 @@
-# Fails when a source under SOURCE_DIR includes a folder its library does not build on, or a
-# system header kept to another folder. RULES holds one line per folder, as zorblax_library
-# writes them: "folder|folders it may include|system header prefixes only it may include".
+# Fails when a source under SOURCE_DIR includes a folder its library does not build on, a
+# library's internal headers from outside that library and its backends, or a system header
+# kept to another folder. RULES holds one line per folder, as zorblax_library writes them:
+# "folder|folders it may include|system header prefixes only it may include|owner", where an
+# owner marks the folder as the internal headers of the library in that folder.
 #
 #   cmake -DRULES=file -DSOURCE_DIR=dir -P check_includes.cmake
 cmake_policy(VERSION 3.25)
@@ -24,6 +26,10 @@ foreach(line ${rule_lines})
   endif()
   string(REPLACE " " ";" reach "${reach}")
   string(REPLACE " " ";" system "${system}")
+  if(field_count GREATER 3)
+    list(GET fields 3 owner)
+    set(internal_to_${folder} ${owner})
+  endif()
   list(APPEND folders ${folder})
   set(reach_of_${folder} ${reach})
   foreach(prefix ${system})
@@ -48,7 +54,13 @@ foreach(source ${sources})
     math(EXPR number "${number} + 1")
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
       get_filename_component(included ${CMAKE_MATCH_1} DIRECTORY)
-      if(NOT included IN_LIST reach_of_${folder})
+      if(NOT included IN_LIST reach_of_${folder} AND DEFINED internal_to_${included})
+        set(owner ${internal_to_${included}})
+        message(SEND_ERROR "${source}:${number}: ${folder} includes ${CMAKE_MATCH_1}, "
+                           "which is internal to ${owner} and its backends: outside them "
+                           "only the headers directly in ${owner}/ may be included")
+        math(EXPR faults "${faults} + 1")
+      elseif(NOT included IN_LIST reach_of_${folder})
         message(SEND_ERROR "${source}:${number}: ${folder} includes ${CMAKE_MATCH_1}, "
                            "but builds only on: ${reach_of_${folder}}")
         math(EXPR faults "${faults} + 1")

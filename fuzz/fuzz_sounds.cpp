@@ -9,7 +9,7 @@
 
 #include "assets/data_file.h"
 #include "assets/sounds.h"
-#include "platform/wav.h"
+#include "platform/internal/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> samples = {7};

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/blit_paths.h"
-#include "platform/page_view.h"
+#include "platform/internal/blit_paths.h"
+#include "platform/internal/page_view.h"
 #include "platform/platform.h"
 
 namespace {

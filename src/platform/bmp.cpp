@@ -1,7 +1,7 @@
 // Loads the game's frame files: uncompressed Windows bitmaps with the 40-byte information
 // header, at 1, 4, 8, 24 or 32 bits per pixel, converted once into the screen's pixel format.
 // Whatever a file claims, nothing is read or written outside the slot and the file's bytes.
-#include "platform/bmp.h"
+#include "platform/internal/bmp.h"
 
 #include <algorithm>
 #include <array>

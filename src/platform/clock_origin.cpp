@@ -1,6 +1,6 @@
 // The starting reading of a real clock: counted from the machine's start, a machine up for days
 // would read a million seconds, where a float only steps by sixteenths of a second.
-#include "platform/clock_origin.h"
+#include "platform/internal/clock_origin.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The mixer's voices: taken free first and oldest when none is free, summed in 32 bits and
 // clipped once, so many sounds at once grow loud but never wrap round into noise.
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/blit_paths.h"
-#include "platform/page_view.h"
-#include "platform/pages.h"
+#include "platform/internal/blit_paths.h"
+#include "platform/internal/page_view.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 
 #if ZORBLAX_X86_BLITS

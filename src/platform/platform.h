@@ -1,6 +1,10 @@
 // The whole contract between the game and the machine it runs on: the screen with its two
 // pages, the keyboard by PC set-1 scan code, the key queue, the mouse, the clock, sleep,
 // random numbers, exit, files, images and sound. The game asks; the platform answers.
+//
+// This is the one platform header the game's own code includes. The headers in internal/ are
+// shared by the platform's sources and its backends (and read by tools and tests); the include
+// check refuses them anywhere from src/state up.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/probe.h"
+#include "platform/internal/probe.h"
 
 namespace probe_detail {
 const PlatformProbe* current = nullptr;

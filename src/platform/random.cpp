@@ -2,8 +2,8 @@
 // seed gives one fixed sequence on every platform and compiler.
 #include <cmath>
 
+#include "platform/internal/random.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 
 namespace {
 

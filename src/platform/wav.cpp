@@ -2,7 +2,7 @@
 // rate, converted once into mono 16-bit samples at the mixing rate. Sound files are content a
 // modder may replace, so whatever a file claims, nothing is read outside its bytes and nothing
 // larger than a few megabytes is ever allocated.
-#include "platform/wav.h"
+#include "platform/internal/wav.h"
 
 #include <cstdio>
 #include <memory>

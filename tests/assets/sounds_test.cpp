@@ -13,9 +13,9 @@
 
 #include "assets/data_file.h"
 #include "assets/sounds.h"
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "platform/wav.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "asset_fixture.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"

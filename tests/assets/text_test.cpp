@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
 

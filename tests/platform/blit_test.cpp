@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/blit_paths.h"
-#include "platform/pages.h"
+#include "platform/internal/blit_paths.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 
 namespace {

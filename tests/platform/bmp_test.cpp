@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp.h"
+#include "platform/internal/bmp.h"
 #include "platform/platform.h"
 
 namespace {

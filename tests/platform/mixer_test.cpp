@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/internal/random.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 
 namespace {
 

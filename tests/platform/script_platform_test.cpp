@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/platform.h"
-#include "platform/probe.h"
 #include "platform/script/script_platform.h"
 #include "support/png_reader.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wav.h"
+#include "platform/internal/wav.h"
 
 namespace {
 

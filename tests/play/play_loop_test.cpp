@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/random.h"
+#include "platform/internal/random.h"
 #include "play/play_game.h"
 
 namespace play_test {

@@ -14,9 +14,9 @@
 
 #include "assets/sprites.h"
 #include "assets/weapons.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/random.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
 

@@ -14,9 +14,9 @@
 
 #include "assets/sprites.h"
 #include "assets/text.h"
-#include "platform/pages.h"
-#include "playfield/formation.h"
 #include "bot/bot.h"
+#include "platform/internal/pages.h"
+#include "playfield/formation.h"
 #include "shell/program.h"
 #include "state/game_state.h"
 #include "zorblax_tool/replay_run.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {

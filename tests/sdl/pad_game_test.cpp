@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "assets/sprites.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/sdl/sdl_platform.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/sprites.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "shell/program.h"

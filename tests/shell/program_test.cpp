@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "shell/program.h"

@@ -11,7 +11,7 @@
 
 #include "assets/sprites.h"
 #include "assets/text.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "shell_test_support.h"

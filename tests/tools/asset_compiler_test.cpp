@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
-#include "platform/wav.h"
 #include "support/run_command.h"
 
 namespace {

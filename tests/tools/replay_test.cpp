@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "assets/sounds.h"
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
-#include "platform/wav.h"
-#include "state/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 #include "zorblax_tool/replay_run.h"
 
 namespace {

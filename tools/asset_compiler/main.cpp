@@ -22,7 +22,7 @@
 #include "art_source.h"
 #include "bmp_writer.h"
 #include "icon.h"
-#include "platform/wav.h"
+#include "platform/internal/wav.h"
 #include "sound_source.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "assets/sprites.h"
 #include "assets/weapons.h"
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "playfield/boxes.h"
 #include "playfield/bullets.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/bmp.h"
+#include "platform/internal/bmp.h"
 #include "platform/platform.h"
 #include "zorblax_tool/commands.h"
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/key_queue.h"
-#include "platform/pages.h"
+#include "platform/internal/key_queue.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/platform.h"
-#include "platform/probe.h"
 #include "platform/script/script_sound.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/pages.h"
+#include "platform/internal/pages.h"
 #include "platform/script/script_platform.h"
 
 namespace {

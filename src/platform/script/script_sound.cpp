@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "platform/script/script_sound.h"
-#include "platform/wav.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/internal/mixer.h"
+#include "platform/internal/wav.h"
 #include "platform/sdl/sdl_platform.h"
-#include "platform/wav.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // for days would read a million seconds, where a float only steps by sixteenths of a second.
 #include <chrono>
 
-#include "platform/clock_origin.h"
-#include "platform/probe.h"
+#include "platform/internal/clock_origin.h"
+#include "platform/internal/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {

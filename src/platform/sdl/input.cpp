@@ -3,8 +3,8 @@
 // lets the window take its events in.
 #include <array>
 
-#include "platform/key_queue.h"
-#include "platform/probe.h"
+#include "platform/internal/key_queue.h"
+#include "platform/internal/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock_origin.h"
+#include "platform/internal/clock_origin.h"
 #include "platform/platform.h"
 
 // PC set-1 scan code of an SDL key, 0 for a key a PC keyboard has no code for. Extended keys

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/pages.h"
-#include "platform/probe.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_icon.h"
 

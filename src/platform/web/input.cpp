@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/key_queue.h"
+#include "platform/internal/key_queue.h"
 #include "platform/web/web_platform.h"
 
 namespace {

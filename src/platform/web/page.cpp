@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/clock_origin.h"
-#include "platform/pages.h"
-#include "platform/probe.h"
+#include "platform/internal/clock_origin.h"
+#include "platform/internal/pages.h"
+#include "platform/internal/probe.h"
 #include "platform/web/web_platform.h"
 
 namespace {

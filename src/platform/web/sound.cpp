@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "platform/internal/wav.h"
 #include "platform/platform.h"
-#include "platform/wav.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/page_view.h"
+#include "platform/internal/page_view.h"
 #include "platform/platform.h"
 
 // The vector paths are written for x86-64 alone; every other processor (and a build made with
