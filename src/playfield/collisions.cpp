@@ -42,19 +42,21 @@ struct Box {
   int32_t h = 0;
 };
 
-bool overlap(const Box& a, const Box& b) {
+inline bool overlap(const Box& a, const Box& b) {
   return boxes_overlap(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
 }
 
 // Sprite sizes in tenths, looked up once a frame for every set of the catalogue.
 class SpriteBoxes {
  public:
+  // As sprite_width and sprite_height give them: sets beyond the catalogue's count have none.
   void build(const GameState& state) {
     state_ = &state;
-    sizes_.resize(state.sprites.size());
-    for (size_t s = 0; s < sizes_.size(); ++s) {
-      const auto set = static_cast<int32_t>(s);
-      sizes_[s] = {to_tenths(sprite_width(state, set)), to_tenths(sprite_height(state, set))};
+    sizes_.assign(state.sprites.size(), {0, 0});
+    const auto count = static_cast<size_t>(sprite_count(state));
+    for (size_t s = 1; s <= count; ++s) {
+      sizes_[s] = {to_tenths(static_cast<int32_t>(state.sprites[s].width)),
+                   to_tenths(static_cast<int32_t>(state.sprites[s].height))};
     }
   }
 
@@ -77,7 +79,7 @@ class SpriteBoxes {
 };
 
 // Boxes of one kind of thing, entered in slot order, in a grid of at most kSide x kSide cells
-// (about as many cells as boxes) over the rectangle they span. A box is listed in every cell it
+// (about kCellsEach a box) over the rectangle they span. A box is listed in every cell it
 // touches; one that would touch more than kMaxCellsEach cells (a huge sprite) is kept in a list
 // that every query looks at.
 //
@@ -101,10 +103,6 @@ class BoxGrid {
     cell_start_.clear();
     cell_items_.clear();
     if (entries_.empty()) return;
-    if (static_cast<int64_t>(entries_.size()) * queries <= kPlainTests) {
-      for (size_t i = 0; i < entries_.size(); ++i) wide_.push_back(static_cast<int32_t>(i));
-      return;
-    }
     Span all = span_of(entries_[0].box);
     for (const Entry& e : entries_) {
       const Span s = span_of(e.box);
@@ -112,12 +110,24 @@ class BoxGrid {
              std::max(all.y1, s.y1)};
     }
     bounds_ = all;
-    // About one cell per box: a bigger grid would cost more to set up than it saves.
-    int64_t side = 1;
-    while (side < kSide && side * side < static_cast<int64_t>(entries_.size())) ++side;
-    // Cells are a power of two wide and high, so that finding one takes a shift.
-    shift_x_ = cell_shift((all.x1 - all.x0) / side + 1);
-    shift_y_ = cell_shift((all.y1 - all.y0) / side + 1);
+    // Without a grid, a query that misses the rectangle of all the boxes still tests none.
+    if (static_cast<int64_t>(entries_.size()) * queries <= kPlainTests) {
+      for (size_t i = 0; i < entries_.size(); ++i) wide_.push_back(static_cast<int32_t>(i));
+      return;
+    }
+    // Square cells, a power of two on a side so that finding one takes a shift, about
+    // kCellsEach of them for every box: the boxes of a frame bunch together (a formation, a
+    // row of barriers, a saucer far above them), and cells as wide as they are high leave most
+    // queries an empty cell or one with a single box. More would cost more to set up than they
+    // save. No more than kSide cells either way.
+    const int64_t width = all.x1 - all.x0 + 1;
+    const int64_t height = all.y1 - all.y0 + 1;
+    const double cells = static_cast<double>(
+        std::min<int64_t>(kCellsEach * static_cast<int64_t>(entries_.size()), kSide * kSide));
+    const int edge = cell_shift(static_cast<int64_t>(
+        std::ceil(std::sqrt(static_cast<double>(width) * static_cast<double>(height) / cells))));
+    shift_x_ = std::max(edge, cell_shift((width - 1) / kSide + 1));
+    shift_y_ = std::max(edge, cell_shift((height - 1) / kSide + 1));
     cols_ = static_cast<int32_t>((all.x1 - all.x0) >> shift_x_) + 1;
     rows_ = static_cast<int32_t>((all.y1 - all.y0) >> shift_y_) + 1;
     // Two passes, counting then placing, so each cell's list is one run of cell_items_ in
@@ -179,6 +189,7 @@ class BoxGrid {
 
  private:
   static constexpr int64_t kSide = 32;
+  static constexpr int64_t kCellsEach = 4;
   static constexpr int64_t kMaxCellsEach = 16;
   static constexpr int64_t kPlainTests = 2048;
 
@@ -214,12 +225,14 @@ class BoxGrid {
     return {col(s.x0), row(s.y0), col(s.x1), row(s.y1)};
   }
 
+  // Every box lies inside bounds_, so a query outside it meets none, not even a wide one.
   template <typename Visit>
   void visit(const Box& query, Visit visit_entry) const {
-    for (const int32_t i : wide_) visit_entry(i);
-    if (cell_start_.empty()) return;
+    if (entries_.empty()) return;
     const Span s = span_of(query);
     if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) return;
+    for (const int32_t i : wide_) visit_entry(i);
+    if (cell_start_.empty()) return;
     const Cells c = cells_of(s);
     for (int32_t r = c.r0; r <= c.r1; ++r) {
       for (int32_t col = c.c0; col <= c.c1; ++col) {
