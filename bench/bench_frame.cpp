@@ -30,6 +30,7 @@
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "platform/script/script_sound.h"
 #include "play/play_game.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
@@ -123,6 +124,9 @@ void put_scene(GameState& state, const Scene& scene) {
   }
   flip_playfield_clocks(state);
   seed_random(7);
+  // The scripted platform keeps every sound it hears; a frame's sounds are forgotten before
+  // the next, or the record would grow through the whole run and its growing be timed too.
+  reset_script_sound();
 }
 
 // Frames are timed as they are drawn: whatever the scene, the frame ends at the HUD.
