@@ -1,5 +1,5 @@
 // Shared helpers of the asset tests: a scratch working directory that files can be written into
-// by their game paths, a tiny 24-bit BMP writer, and sprite sets built in memory.
+// by their game paths and a tiny 24-bit BMP writer.
 #pragma once
 
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/sprites.h"
 #include "platform/platform.h"
 
 // Makes a fresh directory the working directory for the life of the object, since the game
@@ -76,31 +75,4 @@ inline std::string bmp24(uint32_t width, uint32_t height, const std::vector<uint
 // A one-colour BMP of the given size.
 inline std::string solid_bmp(uint32_t width, uint32_t height, uint32_t colour) {
   return bmp24(width, height, std::vector<uint32_t>(width * height, colour));
-}
-
-// A set whose frames are the given images (each width x height pixels, top row first), laid out
-// in one block of equal slots as the catalogue lays them out.
-inline SpriteSet make_set(uint32_t width, uint32_t height,
-                          const std::vector<std::vector<uint32_t>>& images) {
-  SpriteSet set;
-  const size_t slot = static_cast<size_t>(width) * height + 1;
-  set.frames.assign(slot * images.size(), 0);
-  for (size_t k = 0; k < images.size(); ++k) {
-    uint32_t* image = set.frames.data() + k * slot;
-    image[0] = image_header(width, height);
-    std::copy(images[k].begin(), images[k].end(), image + 1);
-    set.frame_images.push_back(image);
-  }
-  set.width = width;
-  set.height = height;
-  set.last_frame = static_cast<int16_t>(images.size()) - 1;
-  return set;
-}
-
-// A catalogue of the given sets, numbered from 1.
-inline std::vector<SpriteSet> make_catalogue(std::vector<SpriteSet> sets) {
-  std::vector<SpriteSet> sprites(1);
-  sprites[0].last_frame = static_cast<int16_t>(sets.size());
-  for (SpriteSet& set : sets) sprites.push_back(std::move(set));
-  return sprites;
 }

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/sprite_sets.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ class Drawing : public testing::Test {
     open_screen(320, 240, 32, 2, 0);
     std::vector<SpriteSet> sets;
     // A transparent pixel with a non-zero fourth byte, and three plain ones.
-    sets.push_back(make_set(2, 2, {{0x123456, 0xAAFF00FF, 0xC8C8C8, 0x00FF00}}));
+    sets.push_back(image_set(2, 2, {{0x123456, 0xAAFF00FF, 0xC8C8C8, 0x00FF00}}));
     state_.sprites = make_catalogue(std::move(sets));
   }
 

@@ -8,6 +8,7 @@
 #include "platform/internal/pages.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/sprite_sets.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::vector<SpriteSet> font_sets() {
       const auto frame = static_cast<uint32_t>(k);
       frames.push_back({i == kDigitSet ? digit_colour(frame) : letter_colour(frame)});
     }
-    sets.push_back(make_set(1, 1, frames));
+    sets.push_back(image_set(1, 1, frames));
   }
   return sets;
 }
@@ -116,7 +117,7 @@ TEST_F(Font, TextPartlyOffThePage) {
 TEST_F(Font, MissingFontSetsDrawNothing) {
   std::vector<SpriteSet> sets = font_sets();
   sets.resize(9);
-  sets[8] = make_set(1, 1, {{letter_colour(0)}});
+  sets[8] = image_set(1, 1, {{letter_colour(0)}});
   state_.sprites = make_catalogue(std::move(sets));
   const std::vector<uint32_t> before = page();
   draw_text("Z3", 0, 0, state_);

@@ -25,6 +25,7 @@
 #include "playfield/ship.h"
 #include "playfield/stars.h"
 #include "state/game_state.h"
+#include "support/sprite_sets.h"
 #include "support/timeline.h"
 
 namespace play_test {
@@ -44,29 +45,8 @@ inline constexpr uint32_t set_colour(int32_t set) {
   return 0x00C000u | static_cast<uint32_t>(set);
 }
 
-// Sets filled with one colour per frame, sized like the game's own in miniature.
-inline void fill_sprite_set(SpriteSet& set, uint32_t width, uint32_t height, int16_t frames,
-                            const std::function<uint32_t(int32_t)>& colour) {
-  const size_t slot = width * height + 1;
-  set.frames.assign(slot * static_cast<size_t>(frames), 0);
-  set.frame_images.clear();
-  for (int32_t f = 0; f < frames; ++f) {
-    uint32_t* image = set.frames.data() + slot * static_cast<size_t>(f);
-    image[0] = image_header(width, height);
-    for (size_t i = 1; i < slot; ++i) image[i] = colour(f);
-    set.frame_images.push_back(image);
-  }
-  set.width = width;
-  set.height = height;
-  set.frame = 0;
-  set.last_frame = static_cast<int16_t>(frames - 1);
-  set.frame_time = static_cast<float>(read_clock());
-}
-
 inline void fill_fixture_sprites(GameState& state) {
-  state.sprites.clear();
-  state.sprites.resize(kFixtureSets + 1);
-  state.sprites[0].last_frame = kFixtureSets;
+  state.sprites = empty_catalogue(kFixtureSets);
   for (int32_t s = 1; s <= kFixtureSets; ++s) {
     uint32_t w = 4, h = 4;
     int16_t frames = 2;
@@ -85,8 +65,11 @@ inline void fill_fixture_sprites(GameState& state) {
       h = 8;
     }
     const bool glyphs = s == kLetterSet || s == kDigitSet;
-    fill_sprite_set(state.sprites[s], w, h, frames,
-                    [&](int32_t f) { return glyphs ? glyph_colour(s, f) : set_colour(s); });
+    // Sets filled with one colour per frame, sized like the game's own in miniature, each
+    // stamped with the clock as the catalogue stamps the sets it loads.
+    state.sprites[s] =
+        solid_set(w, h, frames, [&](int f) { return glyphs ? glyph_colour(s, f) : set_colour(s); });
+    state.sprites[s].frame_time = static_cast<float>(read_clock());
   }
 }
 

@@ -303,10 +303,10 @@ class CollisionsDifferential : public Playfield {
       const bool bullet = set == 7 || set == 8;
       const auto w = static_cast<uint32_t>(chance(5) ? 0 : bullet ? pick(1, 6) : pick(1, 40));
       const auto h = static_cast<uint32_t>(chance(5) ? 0 : bullet ? pick(1, 8) : pick(1, 30));
-      make_solid_set(state.sprites[static_cast<size_t>(set)], w, h, 0x010101u);
+      state.sprites[static_cast<size_t>(set)] = solid_set(w, h, 0x010101u);
     }
     // Now and then one huge sprite, wider than the whole grid of the others.
-    if (chance(10)) make_solid_set(state.sprites[25], 400, 300, 0x020202u);
+    if (chance(10)) state.sprites[25] = solid_set(400, 300, 0x020202u);
   }
 
   // A sprite number as the data files might give one: mostly real, now and then not.

@@ -67,7 +67,7 @@ class Collisions : public Playfield {
 
 TEST_F(Collisions, ShipBulletHitsOnlyTheFirstLiveAlienItOverlaps) {
   // Aliens 30 px wide on a 24 px pitch overlap their neighbours; alien 1 has 1 hp, alien 2 has 2.
-  make_solid_set(state.sprites[20], 30, 8, 0x140000);
+  state.sprites[20] = solid_set(30, 8, 0x140000);
   load("3,1, 20,1, 20,2, 20,3");
   const int32_t x = f().origin_x + 250;  // over both column 1 and column 2
   const int32_t first = bullet_at(x, f().origin_y, kShipOwner, 1);
@@ -180,7 +180,7 @@ TEST_F(Collisions, BarrierCrushesEveryAlienItTouches) {
       {"2,1, 20,2, 20,1", -1, kFree, 2},
   };
   // Wide enough to touch both aliens.
-  make_solid_set(state.sprites[kBarrierSet], 40, 16, 0x040000);
+  state.sprites[kBarrierSet] = solid_set(40, 16, 0x040000);
   for (const Case& c : cases) {
     load(c.level);
     state.objects->slots.resize(1);

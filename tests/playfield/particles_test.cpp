@@ -108,7 +108,7 @@ TEST_F(Particles, BurstRestartsTheGateOfTheWholePool) {
 
 TEST_F(Particles, AlphaFollowsRemainingLife) {
   // Full red over black: the blend gives the red channel floor(255 x (alpha + 1) / 256).
-  make_solid_set(state.sprites[30], 1, 1, 0xFF0000);
+  state.sprites[30] = solid_set(1, 1, 0xFF0000);
   struct Case {
     float life;
     uint32_t red;  // 0 also when nothing is drawn

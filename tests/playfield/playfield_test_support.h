@@ -19,38 +19,25 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/sprite_sets.h"
 
 namespace playfield_test {
 
 inline constexpr double kClockOrigin = 0.25;
 
-// A set of one solid frame of the given size and colour.
-inline void make_solid_set(SpriteSet& set, uint32_t width, uint32_t height, uint32_t colour) {
-  const size_t slot_words = static_cast<size_t>(width) * height + 1;
-  set.width = width;
-  set.height = height;
-  set.last_frame = 0;
-  set.frame = 0;
-  set.frames.assign(slot_words, colour);
-  set.frames[0] = image_header(width, height);
-  set.frame_images = {set.frames.data()};
-}
-
 // Every set the game names, each a rectangle whose colour is 0x010000 x its number.
 inline void fill_catalogue(GameState& state) {
-  state.sprites.clear();
-  state.sprites.resize(kMinSpriteSets + 1);
-  state.sprites[0].last_frame = kMinSpriteSets;
+  state.sprites = empty_catalogue(kMinSpriteSets);
   for (int32_t set = 1; set <= kMinSpriteSets; ++set) {
-    make_solid_set(state.sprites[set], 8, 8, 0x010000u * static_cast<uint32_t>(set));
+    state.sprites[set] = solid_set(8, 8, 0x010000u * static_cast<uint32_t>(set));
   }
-  make_solid_set(state.sprites[kExplosionSet], 2, 2, 0x030000);
-  make_solid_set(state.sprites[kBarrierSet], 24, 16, 0x040000);
-  make_solid_set(state.sprites[kShipSet], 16, 8, 0x060000);
-  make_solid_set(state.sprites[7], 2, 4, 0x070000);  // the ship's bullet
-  make_solid_set(state.sprites[kAlienBulletSet1], 2, 4, 0x080000);
-  make_solid_set(state.sprites[kSaucerSet], 16, 8, 0x0C0000);
-  make_solid_set(state.sprites[20], 16, 8, 0x140000);  // an alien
+  state.sprites[kExplosionSet] = solid_set(2, 2, 0x030000);
+  state.sprites[kBarrierSet] = solid_set(24, 16, 0x040000);
+  state.sprites[kShipSet] = solid_set(16, 8, 0x060000);
+  state.sprites[7] = solid_set(2, 4, 0x070000);  // the ship's bullet
+  state.sprites[kAlienBulletSet1] = solid_set(2, 4, 0x080000);
+  state.sprites[kSaucerSet] = solid_set(16, 8, 0x0C0000);
+  state.sprites[20] = solid_set(16, 8, 0x140000);  // an alien
 }
 
 inline Weapon make_weapon(int32_t damage, int32_t bullet_speed, int32_t pickup_sprite,

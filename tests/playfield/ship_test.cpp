@@ -161,8 +161,8 @@ TEST_F(ShipTest, PauseKeepsTheRestOfTheFireInterval) {
 
 TEST_F(ShipTest, HitFlashFadesOutOverFifteenHundredths) {
   // A full red flash over a black ship: the red channel shows floor(255 x (alpha + 1) / 256).
-  make_solid_set(state.sprites[kShipSet], 16, 8, 0x000001);
-  make_solid_set(state.sprites[kHitFlashSet], 16, 8, 0xFF0000);
+  state.sprites[kShipSet] = solid_set(16, 8, 0x000001);
+  state.sprites[kHitFlashSet] = solid_set(16, 8, 0xFF0000);
   const double hit = 2.0;
   ship().hit_time = static_cast<float>(hit);
   struct Case {

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/sprite_sets.h"
 
 namespace shell_test {
 
@@ -24,29 +25,17 @@ struct StopRun {};
 inline constexpr uint32_t kLetterColour = 0x004000;
 inline constexpr uint32_t kDigitColour = 0x008000;
 
-inline void make_glyph_set(SpriteSet& set, int16_t last_frame, uint32_t colour) {
-  constexpr uint32_t kSide = 8;
-  constexpr size_t kSlotWords = kSide * kSide + 1;
-  set.width = kSide;
-  set.height = kSide;
-  set.last_frame = last_frame;
-  set.frames.assign((last_frame + 1) * kSlotWords, 0);
-  set.frame_images.clear();
-  for (int frame = 0; frame <= last_frame; ++frame) {
-    uint32_t* slot = set.frames.data() + frame * kSlotWords;
-    slot[0] = image_header(kSide, kSide);
-    for (size_t i = 1; i < kSlotWords; ++i) slot[i] = colour + static_cast<uint32_t>(frame) + 1;
-    set.frame_images.push_back(slot);
-  }
+// 8 x 8 glyphs, frame f all of colour + f + 1.
+inline SpriteSet glyph_set(int frames, uint32_t colour) {
+  return solid_set(8, 8, frames,
+                   [colour](int frame) { return colour + static_cast<uint32_t>(frame) + 1; });
 }
 
 // A catalogue of ten sets of which only the font sets have frames.
 inline void fill_tiny_font(GameState& state) {
-  state.sprites.clear();
-  state.sprites.resize(kDigitSet + 1);
-  state.sprites[0].last_frame = kDigitSet;
-  make_glyph_set(state.sprites[kLetterSet], 25, kLetterColour);
-  make_glyph_set(state.sprites[kDigitSet], 10, kDigitColour);
+  state.sprites = empty_catalogue(kDigitSet);
+  state.sprites[kLetterSet] = glyph_set(26, kLetterColour);
+  state.sprites[kDigitSet] = glyph_set(11, kDigitColour);
 }
 
 // The character a tiny-font colour stands for: ' ' for black, '?' for anything else.
