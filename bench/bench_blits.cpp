@@ -120,8 +120,8 @@ void run_path(benchmark::State& state, Draw draw) {
   size_t i = 0;
   for (auto _ : state) {
     const SDL_Point p = sprite.positions[i++ % kPositions];
-    draw(BlitSpan{work_pixels() + p.y * kPageWidth + p.x, kPageWidth, sprite.image.data() + 1,
-                  width, width, height});
+    draw(BlitSpan{work_pixels() + static_cast<ptrdiff_t>(p.y) * kPageWidth + p.x, kPageWidth,
+                  sprite.image.data() + 1, width, width, height});
   }
   benchmark::DoNotOptimize(work_pixels()[0]);
 }
@@ -166,8 +166,8 @@ SDL_Surface* make_sdl_sprite(const Sprite& sprite, Uint32 format) {
   const int height = static_cast<int>(image_height(sprite.image.data()));
   SDL_Surface* surface = make_surface(width, height, format);
   for (int y = 0; y < height; ++y) {
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) + y * surface->pitch);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) +
+                                            static_cast<ptrdiff_t>(y) * surface->pitch);
     for (int x = 0; x < width; ++x) row[x] = sprite.image[1 + y * width + x] | 0xFF000000u;
   }
   SDL_SetColorKey(surface, SDL_TRUE, kTransparent | 0xFF000000u);
@@ -220,7 +220,7 @@ void clear_ours(benchmark::State& state) {
 }
 
 void clear_memset(benchmark::State& state) {
-  std::vector<uint32_t> page(kPageWidth * kPageHeight);
+  std::vector<uint32_t> page(static_cast<size_t>(kPageWidth) * kPageHeight);
   for (auto _ : state) {
     std::memset(page.data(), 0, page.size() * sizeof(uint32_t));
     benchmark::ClobberMemory();
@@ -280,6 +280,7 @@ void load_shipped_sets() {
 std::vector<SDL_Point> positions_for(const ShippedSet& set) {
   std::mt19937 random(static_cast<unsigned>(set.width * 131 + set.height));
   std::vector<SDL_Point> positions;
+  positions.reserve(kPositions);
   for (int i = 0; i < kPositions; ++i) {
     positions.push_back({static_cast<int>(random() % (kPageWidth - set.width + 1)),
                          static_cast<int>(random() % (kPageHeight - set.height + 1))});
@@ -310,8 +311,8 @@ void run_shipped_sdl(benchmark::State& state, const ShippedSet& set, bool blend,
   for (const uint32_t* image : set.frames) {
     SDL_Surface* surface = make_surface(set.width, set.height, format);
     for (int y = 0; y < set.height; ++y) {
-      auto* row =
-          reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) + y * surface->pitch);
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
       for (int x = 0; x < set.width; ++x) row[x] = image[1 + y * set.width + x] | 0xFF000000u;
     }
     SDL_SetColorKey(surface, SDL_TRUE, kTransparent | 0xFF000000u);

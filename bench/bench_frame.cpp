@@ -372,8 +372,8 @@ void BM_TypicalDrawSdl(benchmark::State& st) {
       const int h = static_cast<int>(image_height(d.image));
       surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
       for (int y = 0; y < h; ++y) {
-        auto* row =
-            reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) + y * surface->pitch);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < w; ++x) row[x] = d.image[1 + y * w + x] & 0xFFFFFFu;
       }
       SDL_SetColorKey(surface, SDL_TRUE, kTransparent);

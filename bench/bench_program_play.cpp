@@ -327,6 +327,8 @@ const PlatformProbe g_probe = [] {
 
 #ifndef ZORBLAX_BENCH_SCRIPT
 // Where the window's time goes: each of these SDL calls is timed while frames are measured.
+// The linker's --wrap joins these names to SDL's, so they are as it spells them.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void __real_SDL_PumpEvents();
 int __real_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
@@ -357,6 +359,7 @@ int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
   return __real_SDL_UpdateWindowSurface(window);
 }
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
 #endif
 
 int main(int argc, char** argv) {

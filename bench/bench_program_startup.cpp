@@ -31,11 +31,14 @@
 #include "shell/program.h"
 #include "state/game_state.h"
 
+// The linker's --wrap joins these names to SDL's, so they are as it spells them.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
 int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
 int __real_SDL_UpdateWindowSurface(SDL_Window* window);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -209,6 +212,8 @@ int launch(const char* self, int runs) {
 
 }  // namespace
 
+// The linker's --wrap joins these names to SDL's, so they are as it spells them.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 
 // The window shows a frame through one of these, whether it renders or writes its framebuffer.
@@ -239,6 +244,7 @@ int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--as-game") == 0) return run_as_game();

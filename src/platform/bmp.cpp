@@ -94,7 +94,7 @@ std::array<uint32_t, 256> read_palette(std::FILE* file, const BmpHeader& header)
 
 void convert_row(const unsigned char* bytes, uint32_t* out, uint32_t width, uint32_t bits,
                  const std::array<uint32_t, 256>& palette) {
-  for (uint32_t x = 0; x < width; ++x) {
+  for (size_t x = 0; x < width; ++x) {
     switch (bits) {
       case 1:
         out[x] = palette[(bytes[x / 8] >> (7 - x % 8)) & 1u];

@@ -111,7 +111,8 @@ void fill_box(int x1, int y1, int x2, int y2, uint32_t colour) {
   const int right = std::min(x2, store.width - 1);
   const int bottom = std::min(y2, store.height - 1);
   if (left > right || top > bottom) return;
-  const size_t width = static_cast<size_t>(right - left + 1);
+  const int columns = right - left + 1;
+  const size_t width = static_cast<size_t>(columns);
   uint32_t* first = pixels + static_cast<size_t>(top) * store.width + left;
   if (width == static_cast<size_t>(store.width)) {
     // Whole rows lie end to end: one run.

@@ -5,6 +5,7 @@
 #include "platform/internal/wav.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,7 +26,7 @@ uint32_t read_u32(const uint8_t* p) {
   return read_u16(p) | (read_u16(p + 2) << 16);
 }
 bool is_tag(const uint8_t* p, const char* tag) {
-  return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
+  return std::memcmp(p, tag, 4) == 0;
 }
 
 WavOutcome fault(WavFault kind, uint32_t value = 0) {
@@ -63,7 +64,7 @@ int32_t read_sample(const uint8_t* p, uint32_t bits) {
 
 // One frame's channels averaged into one sample.
 int32_t read_frame(const uint8_t* frame, const WavFormat& format) {
-  const uint32_t step = format.bits / 8;
+  const size_t step = format.bits / 8;
   int32_t sum = 0;
   for (uint32_t c = 0; c < format.channels; ++c) sum += read_sample(frame + c * step, format.bits);
   return sum / static_cast<int32_t>(format.channels);

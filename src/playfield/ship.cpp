@@ -65,8 +65,9 @@ void fire_weapon(GameState& state, Ship& ship) {
   // A weapon number outside the table has nothing to fire.
   if (weapon == nullptr) return;
   if (read_clock() - ship.shot_time < weapon->fire_interval) return;
-  const int32_t w = sprite_width(state, ship.sprite);
-  fire_bullet(state, round_half_even(ship.x / 10.0 + w / 2 - 2), to_pixel(ship.y), 0,
+  // Half the ship's width in whole pixels: an odd width puts the muzzle left of centre.
+  const int32_t half_width = sprite_width(state, ship.sprite) / 2;
+  fire_bullet(state, round_half_even(ship.x / 10.0 + half_width - 2), to_pixel(ship.y), 0,
               upward_speed(weapon->bullet_speed), weapon->damage, weapon->bullet_sprite,
               kShipOwner);
   play_sound(ship_shot_sound(weapon->damage));

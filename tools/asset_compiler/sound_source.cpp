@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <sstream>
 
@@ -34,7 +35,8 @@ bool read_wave(const std::string& word, Wave& wave) {
 }
 
 // Reads exactly `count` numbers from the rest of the line, each within [low, high].
-bool read_numbers(std::istringstream& rest, std::vector<double*> into, double low, double high) {
+bool read_numbers(std::istringstream& rest, std::initializer_list<double*> into, double low,
+                  double high) {
   for (double* value : into) {
     if (!(rest >> *value) || !std::isfinite(*value) || *value < low || *value > high) return false;
   }

@@ -64,6 +64,11 @@ constexpr int32_t kSeekLeftmost = 1200;
 constexpr double kSweepShortest = 0.25;
 constexpr double kSweepRange = 1.0;
 
+// Where the ship's shot leaves it, in whole pixels from its left edge, as the game fires it.
+int32_t muzzle_offset(int32_t ship_width) {
+  return ship_width / 2 - 2;
+}
+
 int32_t march_speed(int32_t aliens_alive) {
   int32_t base = 960;
   if (aliens_alive >= 40)
@@ -390,7 +395,7 @@ int32_t Bot::aim_at_aliens(int32_t ship_x, bool& found) const {
     const double flight = std::max(0.0, (ship.y - bottom) / speed);
     for (double when = 0; when <= kInterceptHorizon; when += kInterceptStep) {
       const double ax = predicted_origin(when + flight) + a.x;
-      const double want = ax + aw / 2.0 - bw / 2.0 - (ship_w / 2 - 2) * 10.0;
+      const double want = ax + aw / 2.0 - bw / 2.0 - muzzle_offset(ship_w) * 10.0;
       const int32_t target = std::clamp(static_cast<int32_t>(std::lround(want)), 0, max_x);
       if (std::abs(target - want) > aw / 2.0 - 10) continue;  // out of reach at the edge
       if (std::abs(target - ship_x) / kShipSpeed > when + kInterceptStep) continue;
@@ -588,7 +593,7 @@ int32_t Bot::nearest_column_target() const {
   const double speed = std::max(1.0, std::abs(static_cast<double>(weapon->bullet_speed)) * 10);
   const int32_t ship_w = sprite_width(state_, ship.sprite);
   const int32_t max_x = state_.screen_w * 10 - ship_w * 10;
-  const double muzzle = (ship_w / 2 - 2) * 10.0 + sprite_w(weapon->bullet_sprite) / 2.0;
+  const double muzzle = muzzle_offset(ship_w) * 10.0 + sprite_w(weapon->bullet_sprite) / 2.0;
   int32_t best = ship.x;
   int32_t best_distance = std::numeric_limits<int32_t>::max();
   for (int32_t k = 1; k <= f.count(); ++k) {

@@ -119,6 +119,7 @@ bool play_games(PlayerModel model, int seeds, int jobs, std::vector<PlaytestGame
     // A child's pipe becomes readable when it writes its line or ends; its line is short
     // enough to sit in the pipe whole, so reading it once it is readable never waits long.
     std::vector<pollfd> fds;
+    fds.reserve(running.size());
     for (const Running& game : running) fds.push_back(pollfd{game.pipe, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;

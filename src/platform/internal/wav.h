@@ -12,7 +12,7 @@
 inline constexpr int kSoundRate = 48000;
 // Sound files are short effects; anything larger is refused before it is read.
 inline constexpr size_t kMaxWavBytes = 4u << 20;
-inline constexpr size_t kMaxSoundSamples = 10 * kSoundRate;
+inline constexpr size_t kMaxSoundSamples = size_t{10} * kSoundRate;
 
 enum class WavFault {
   kNone,

@@ -2,6 +2,7 @@
 // afterwards with the real mixer, sample-exact to the virtual clock, so a replay can be listened
 // to and its sounds checked in a test. Nothing here moves the clock.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -21,7 +22,7 @@ struct HeldSpan {
 };
 
 struct ScriptSoundState {
-  std::vector<int16_t> clips[kSoundSlots];
+  std::array<std::vector<int16_t>, kSoundSlots> clips;
   std::vector<ScriptSound> starts;
   std::vector<bool> start_is_loop;
   std::vector<HeldSpan> spans;

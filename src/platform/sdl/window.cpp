@@ -369,11 +369,11 @@ void serve_window(uint64_t now) {
     move_pointer_by_pads(now);
     screen.last_intake = now;
   }
-  if (!screen.shown_once)
-    present_visible_page(now);
-  else if (screen.blank_shown)
+  // The first page goes up at once; after it, a blank window is served on its own terms and a
+  // page once a present period has passed.
+  if (screen.shown_once && screen.blank_shown)
     serve_blank_window(now);
-  else if (now - screen.last_present >= screen.present_period)
+  else if (!screen.shown_once || now - screen.last_present >= screen.present_period)
     present_visible_page(now);
 }
 
