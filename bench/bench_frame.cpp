@@ -233,20 +233,20 @@ const Scene* worst_scene() {
   for (int32_t i = 0; i < 100; ++i) {
     FieldObject o;
     if (i < 40) {
-      o.kind = kBarrier;
+      o.kind = ObjectKind::kBarrier;
       o.sprite = kBarrierSet;
       o.x = 100 + (i % 20) * 150;
       o.y = 1800 + (i / 20) * 120;
       o.value = 1000000;
     } else if (i == 40) {
-      o.kind = kSaucer;
+      o.kind = ObjectKind::kSaucer;
       o.sprite = kSaucerSet;
       o.x = 1500;
       o.y = 0;
       o.vx = 1000;
       o.value = 1;
     } else {
-      o.kind = i % 2 ? kWeaponPickup : kLifePickup;
+      o.kind = i % 2 ? ObjectKind::kWeaponPickup : ObjectKind::kLifePickup;
       o.sprite = i % 2 ? 27 : kLifePickupSet;
       o.x = static_cast<int32_t>(random() % 3100);
       o.y = static_cast<int32_t>(random() % 1500);

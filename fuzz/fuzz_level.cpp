@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load_formation(state, path);
   create_objects(state);
   create_stars(state, 10);
-  spawn_object(state, 20, 210, 0, 0, kBarrier, 2, kBarrierSet);
-  spawn_object(state, 0, 0, 100, 0, kSaucer, 1, kSaucerSet);
+  spawn_object(state, 20, 210, 0, 0, ObjectKind::kBarrier, 2, kBarrierSet);
+  spawn_object(state, 0, 0, 100, 0, ObjectKind::kSaucer, 1, kSaucerSet);
   script_key(57, true);
 
   for (int frame = 0; frame < 40; ++frame) {

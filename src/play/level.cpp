@@ -60,7 +60,8 @@ void build_playfield(GameState& state) {
   create_objects(state);
   create_stars(state, kStarCount);
   for (int32_t i = 0; i < 3; ++i) {
-    spawn_object(state, 20 + 128 * i, 210, 0, 0, kBarrier, kBarrierStrength, kBarrierSet);
+    spawn_object(state, 20 + 128 * i, 210, 0, 0, ObjectKind::kBarrier, kBarrierStrength,
+                 kBarrierSet);
   }
 }
 

@@ -79,7 +79,8 @@ void roll_saucer(GameState& state) {
   if (std::floor(random_unit() * 8) != 1) return;
   const int32_t t = static_cast<int32_t>(std::floor(random_unit() * 2));
   const int32_t x = (state.screen_w - 1 - sprite_width(state, kSaucerSet)) * t;
-  spawn_object(state, x, 0, kSaucerSpeed - 2 * kSaucerSpeed * t, 0, kSaucer, 1, kSaucerSet);
+  spawn_object(state, x, 0, kSaucerSpeed - 2 * kSaucerSpeed * t, 0, ObjectKind::kSaucer, 1,
+               kSaucerSet);
 }
 
 void sample_frame_rate(GameState& state) {

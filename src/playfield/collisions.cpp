@@ -291,7 +291,7 @@ void build_frame_boxes(const GameState& state, FrameBoxes& boxes) {
     const ObjectPool& pool = *state.objects;
     for (int32_t i = 1; i <= pool.count(); ++i) {
       const FieldObject& o = pool.slots[static_cast<size_t>(i)];
-      if (o.kind == kBarrier || o.kind == kSaucer) {
+      if (o.kind == ObjectKind::kBarrier || o.kind == ObjectKind::kSaucer) {
         boxes.blockers.add(boxes.sprites.box(o.x, o.y, o.sprite), i);
       }
     }
@@ -345,8 +345,8 @@ void hit_aliens(GameState& state, const FrameBoxes& boxes, const Box& shot, Bull
   if (state.ship && state.ship->weapon < alien.drop_weapon) {
     if (std::floor(random_unit() * 10) == 1) {
       const ScreenPoint at = alien_position(f, alien);
-      spawn_object(state, to_pixel(at.x), to_pixel(at.y), 0, kWeaponPickupFall, kWeaponPickup,
-                   alien.drop_weapon, alien.pickup_sprite);
+      spawn_object(state, to_pixel(at.x), to_pixel(at.y), 0, kWeaponPickupFall,
+                   ObjectKind::kWeaponPickup, alien.drop_weapon, alien.pickup_sprite);
     }
   }
 }
@@ -358,15 +358,15 @@ void hit_objects(GameState& state, FrameBoxes& boxes, const Box& shot, Bullet& b
     const int32_t i = boxes.blockers.entry(index).slot;
     // Spawning a pickup may move the pool, so objects are looked up by slot each time.
     const FieldObject& o = state.objects->slots[static_cast<size_t>(i)];
-    if (o.kind != kBarrier && o.kind != kSaucer) continue;
-    if (o.kind == kSaucer) {
+    if (o.kind != ObjectKind::kBarrier && o.kind != ObjectKind::kSaucer) continue;
+    if (o.kind == ObjectKind::kSaucer) {
       const int32_t x = to_pixel(o.x);
       const int32_t y = to_pixel(o.y);
-      spawn_object(state, x, y, 0, kLifePickupFall, kLifePickup, 1, kLifePickupSet);
+      spawn_object(state, x, y, 0, kLifePickupFall, ObjectKind::kLifePickup, 1, kLifePickupSet);
       // In a full pool the pickup may have taken the saucer's own slot, and it must not
       // vanish with the saucer.
       FieldObject& saucer = state.objects->slots[static_cast<size_t>(i)];
-      if (saucer.kind == kSaucer) saucer.kind = kFree;
+      if (saucer.kind == ObjectKind::kSaucer) saucer.kind = ObjectKind::kFree;
       play_sound(kSoundSaucerDestroyed);
     } else {
       play_sound(kSoundBarrierHit);
@@ -400,8 +400,8 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
     Alien& alien = f.cells[static_cast<size_t>(boxes.aliens.entry(index).slot)];
     if (alien.hp <= 0) continue;
     barrier.value = lowered(barrier.value, alien.hp);
-    if (barrier.value <= 0 && barrier.kind != kFree) {
-      barrier.kind = kFree;
+    if (barrier.value <= 0 && barrier.kind != ObjectKind::kFree) {
+      barrier.kind = ObjectKind::kFree;
       play_sound(kSoundBarrierDestroyed);
     }
     alien.hp = 0;
@@ -412,22 +412,23 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
 void collect_pickup(GameState& state, const FrameBoxes& boxes, FieldObject& o) {
   if (!overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
   Ship& ship = *state.ship;
-  if (o.kind == kLifePickup) play_sound(kSoundLifePickup);
-  if (o.kind == kWeaponPickup) play_sound(kSoundWeaponPickup);
-  if (o.kind == kLifePickup) ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
+  if (o.kind == ObjectKind::kLifePickup) play_sound(kSoundLifePickup);
+  if (o.kind == ObjectKind::kWeaponPickup) play_sound(kSoundWeaponPickup);
+  if (o.kind == ObjectKind::kLifePickup)
+    ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
   // Even a lower weapon is taken.
-  if (o.kind == kWeaponPickup) ship.weapon = o.value;
-  o.kind = kFree;
+  if (o.kind == ObjectKind::kWeaponPickup) ship.weapon = o.value;
+  o.kind = ObjectKind::kFree;
 }
 
 void resolve_objects(GameState& state, FrameBoxes& boxes) {
   if (!state.objects) return;
   const int32_t count = state.objects->count();
   for (int32_t i = 1; i <= count; ++i) {
-    const int32_t kind = state.objects->slots[static_cast<size_t>(i)].kind;
-    if (kind == kBarrier) {
+    const ObjectKind kind = state.objects->slots[static_cast<size_t>(i)].kind;
+    if (kind == ObjectKind::kBarrier) {
       if (state.formation) crush_aliens(state, boxes, i);
-    } else if (kind != kFree) {
+    } else if (kind != ObjectKind::kFree) {
       if (state.ship) collect_pickup(state, boxes, state.objects->slots[static_cast<size_t>(i)]);
     }
   }

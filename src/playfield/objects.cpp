@@ -14,13 +14,13 @@ void create_objects(GameState& state) {
   state.objects = std::make_unique<ObjectPool>();
 }
 
-void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t kind,
+void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, ObjectKind kind,
                   int32_t value, int32_t sprite) {
   if (!state.objects) return;
   ObjectPool& pool = *state.objects;
   // A full pool gives up its last object to the new one.
-  FieldObject& o =
-      claim_slot(pool, kMaxObjects, [](const FieldObject& it) { return it.kind == kFree; });
+  FieldObject& o = claim_slot(pool, kMaxObjects,
+                              [](const FieldObject& it) { return it.kind == ObjectKind::kFree; });
   o.x = to_tenths(x);
   o.y = to_tenths(y);
   o.vx = to_tenths(vx);
@@ -35,15 +35,15 @@ void update_objects(GameState& state) {
   if (!state.objects) return;
   const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
   for (FieldObject& o : state.objects->items()) {
-    if (o.kind == kFree) continue;
-    if (o.kind == kSaucer) hold_sound(kSoundSaucer);
+    if (o.kind == ObjectKind::kFree) continue;
+    if (o.kind == ObjectKind::kSaucer) hold_sound(kSoundSaucer);
     step_when_due(o.step_time, [&](float elapsed) {
       o.x = moved(o.x, o.vx, elapsed);
       o.y = moved(o.y, o.vy, elapsed);
       // Only the sides retire an object; a missed pickup falls on below the screen.
-      if (o.x > screen_right) o.kind = kFree;
+      if (o.x > screen_right) o.kind = ObjectKind::kFree;
       const int64_t width = static_cast<int64_t>(sprite_width(state, o.sprite)) * 10;
-      if (static_cast<int64_t>(o.x) + width < 0) o.kind = kFree;
+      if (static_cast<int64_t>(o.x) + width < 0) o.kind = ObjectKind::kFree;
     });
   }
 }
@@ -51,7 +51,7 @@ void update_objects(GameState& state) {
 void draw_objects(GameState& state) {
   if (!state.objects) return;
   for (const FieldObject& o : state.objects->items()) {
-    if (o.kind != kFree) draw_sprite(state, o.sprite, to_pixel(o.x), to_pixel(o.y));
+    if (o.kind != ObjectKind::kFree) draw_sprite(state, o.sprite, to_pixel(o.x), to_pixel(o.y));
   }
 }
 

@@ -8,7 +8,8 @@
 
 struct GameState;
 
-enum ObjectKind : int32_t {
+// What a slot holds; kFree marks a slot open for the next spawn.
+enum class ObjectKind : int32_t {
   kFree = 0,
   kWeaponPickup = 2,
   kBarrier = 3,
@@ -21,7 +22,7 @@ struct FieldObject {
   int32_t y = 0;
   int32_t vx = 0;  // tenths of a pixel per second
   int32_t vy = 0;
-  int32_t kind = kFree;
+  ObjectKind kind = ObjectKind::kFree;
   int32_t sprite = 0;
   int32_t value = 0;
   float step_time = 0;
@@ -33,7 +34,7 @@ inline constexpr int32_t kMaxObjects = 100;
 struct ObjectPool : SlotPool<FieldObject> {};
 
 void create_objects(GameState& state);
-void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t kind,
+void spawn_object(GameState& state, int32_t x, int32_t y, int32_t vx, int32_t vy, ObjectKind kind,
                   int32_t value, int32_t sprite);
 void update_objects(GameState& state);
 void draw_objects(GameState& state);

@@ -29,7 +29,7 @@ void expect_barriers(const GameState& state) {
     EXPECT_EQ(barrier.y, 2100);
     EXPECT_EQ(barrier.vx, 0);
     EXPECT_EQ(barrier.vy, 0);
-    EXPECT_EQ(barrier.kind, kBarrier);
+    EXPECT_EQ(barrier.kind, ObjectKind::kBarrier);
     EXPECT_EQ(barrier.value, 2);
     EXPECT_EQ(barrier.sprite, kBarrierSet);
   }
@@ -70,7 +70,7 @@ TEST_F(LevelTest, LaterLevelsRebuildAroundTheSameShip) {
   ship->weapon = 2;
   // Wear the barriers down and leave debris behind, as a level would.
   state_.objects->slots[1].value = 1;
-  state_.objects->slots[2].kind = kFree;
+  state_.objects->slots[2].kind = ObjectKind::kFree;
   state_.cleared_at = 12.5f;
   state_.aliens_alive = 0;
   kill_all_aliens();

@@ -117,7 +117,8 @@ TEST_F(PlayLoopTest, SaucerRollAtASample) {
         set_random_state(seed);
       } else if (frames == 21) {
         for (int32_t i = 1; i <= state_.objects->count(); ++i) {
-          if (state_.objects->slots[i].kind == kSaucer) saucers.push_back(state_.objects->slots[i]);
+          if (state_.objects->slots[i].kind == ObjectKind::kSaucer)
+            saucers.push_back(state_.objects->slots[i]);
         }
         script_key(kKeyEscape, true);
       }

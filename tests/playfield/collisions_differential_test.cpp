@@ -118,7 +118,7 @@ void hit_aliens(GameState& state, int32_t b) {
       if (std::floor(random_unit() * 10) == 1) {
         spawn_object(state, to_pixel(static_cast<int64_t>(f.origin_x) + alien.x),
                      to_pixel(static_cast<int64_t>(f.origin_y) + alien.y), 0, kWeaponPickupFall,
-                     kWeaponPickup, alien.drop_weapon, alien.pickup_sprite);
+                     ObjectKind::kWeaponPickup, alien.drop_weapon, alien.pickup_sprite);
       }
     }
   }
@@ -132,16 +132,16 @@ void hit_objects(GameState& state, int32_t b) {
   for (int32_t i = 1; i <= count; ++i) {
     // Spawning a pickup may move the pool, so objects are looked up by slot each time.
     const FieldObject& o = state.objects->slots[i];
-    if (o.kind != kBarrier && o.kind != kSaucer) continue;
+    if (o.kind != ObjectKind::kBarrier && o.kind != ObjectKind::kSaucer) continue;
     if (!overlap(shot, box_of(state, o.x, o.y, o.sprite))) continue;
-    if (o.kind == kSaucer) {
+    if (o.kind == ObjectKind::kSaucer) {
       const int32_t x = to_pixel(o.x);
       const int32_t y = to_pixel(o.y);
-      spawn_object(state, x, y, 0, kLifePickupFall, kLifePickup, 1, kLifePickupSet);
+      spawn_object(state, x, y, 0, kLifePickupFall, ObjectKind::kLifePickup, 1, kLifePickupSet);
       // In a full pool the pickup may have taken the saucer's own slot, and it must not
       // vanish with the saucer.
       FieldObject& saucer = state.objects->slots[i];
-      if (saucer.kind == kSaucer) saucer.kind = kFree;
+      if (saucer.kind == ObjectKind::kSaucer) saucer.kind = ObjectKind::kFree;
       play_sound(kSoundSaucerDestroyed);
     } else {
       play_sound(kSoundBarrierHit);
@@ -176,8 +176,8 @@ void crush_aliens(GameState& state, int32_t i) {
     if (alien.hp <= 0) continue;
     if (!overlap(wall, alien_box(state, f, alien))) continue;
     barrier.value = lowered(barrier.value, alien.hp);
-    if (barrier.value <= 0 && barrier.kind != kFree) {
-      barrier.kind = kFree;
+    if (barrier.value <= 0 && barrier.kind != ObjectKind::kFree) {
+      barrier.kind = ObjectKind::kFree;
       play_sound(kSoundBarrierDestroyed);
     }
     alien.hp = 0;
@@ -190,22 +190,23 @@ void collect_pickup(GameState& state, FieldObject& o) {
   if (!overlap(box_of(state, o.x, o.y, o.sprite), box_of(state, ship.x, ship.y, ship.sprite))) {
     return;
   }
-  if (o.kind == kLifePickup) play_sound(kSoundLifePickup);
-  if (o.kind == kWeaponPickup) play_sound(kSoundWeaponPickup);
-  if (o.kind == kLifePickup) ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
+  if (o.kind == ObjectKind::kLifePickup) play_sound(kSoundLifePickup);
+  if (o.kind == ObjectKind::kWeaponPickup) play_sound(kSoundWeaponPickup);
+  if (o.kind == ObjectKind::kLifePickup)
+    ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
   // Even a lower weapon is taken.
-  if (o.kind == kWeaponPickup) ship.weapon = o.value;
-  o.kind = kFree;
+  if (o.kind == ObjectKind::kWeaponPickup) ship.weapon = o.value;
+  o.kind = ObjectKind::kFree;
 }
 
 void resolve_objects(GameState& state) {
   if (!state.objects) return;
   const int32_t count = state.objects->count();
   for (int32_t i = 1; i <= count; ++i) {
-    const int32_t kind = state.objects->slots[i].kind;
-    if (kind == kBarrier) {
+    const ObjectKind kind = state.objects->slots[i].kind;
+    if (kind == ObjectKind::kBarrier) {
       if (state.formation) crush_aliens(state, i);
-    } else if (kind != kFree) {
+    } else if (kind != ObjectKind::kFree) {
       if (state.ship) collect_pickup(state, state.objects->slots[i]);
     }
   }
@@ -362,15 +363,17 @@ class CollisionsDifferential : public Playfield {
       const int32_t count = chance(20) ? kMaxObjects : pick(0, 40);
       for (int32_t i = 0; i < count; ++i) {
         FieldObject o;
-        const int32_t kinds[] = {kFree, kWeaponPickup, kBarrier, kLifePickup, kSaucer};
+        const ObjectKind kinds[] = {ObjectKind::kFree, ObjectKind::kWeaponPickup,
+                                    ObjectKind::kBarrier, ObjectKind::kLifePickup,
+                                    ObjectKind::kSaucer};
         o.kind = kinds[pick(0, 4)];
         o.x = near_x();
         o.y = near_y();
         o.value = pick(-1, 6);
-        o.sprite = o.kind == kBarrier      ? kBarrierSet
-                   : o.kind == kSaucer     ? kSaucerSet
-                   : o.kind == kLifePickup ? kLifePickupSet
-                                           : pick(20, 26);
+        o.sprite = o.kind == ObjectKind::kBarrier      ? kBarrierSet
+                   : o.kind == ObjectKind::kSaucer     ? kSaucerSet
+                   : o.kind == ObjectKind::kLifePickup ? kLifePickupSet
+                                                       : pick(20, 26);
         pool->slots.push_back(o);
       }
       scene.objects = std::move(pool);

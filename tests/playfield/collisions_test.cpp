@@ -57,7 +57,7 @@ class Collisions : public Playfield {
     state.bullets->slots.push_back(Bullet{x, y, 0, 0, owner == kShipOwner ? 7 : 8, owner, damage});
     return state.bullets->count();
   }
-  int32_t object_at(int32_t x, int32_t y, int32_t kind, int32_t value, int32_t sprite) {
+  int32_t object_at(int32_t x, int32_t y, ObjectKind kind, int32_t value, int32_t sprite) {
     state.objects->slots.push_back(FieldObject{x, y, 0, 0, kind, sprite, value, 0});
     return state.objects->count();
   }
@@ -144,7 +144,7 @@ TEST_F(Collisions, WeaponPickupDropsOnlyForAnUpgradeAndOneRollInTen) {
   }
   ASSERT_EQ(state.objects->count(), 1);
   const FieldObject& pickup = object(1);
-  EXPECT_EQ(pickup.kind, kWeaponPickup);
+  EXPECT_EQ(pickup.kind, ObjectKind::kWeaponPickup);
   EXPECT_EQ(pickup.x, ax);
   EXPECT_EQ(pickup.y, ay);
   EXPECT_EQ(pickup.vy, 250);
@@ -155,7 +155,8 @@ TEST_F(Collisions, WeaponPickupDropsOnlyForAnUpgradeAndOneRollInTen) {
 TEST_F(Collisions, BarriersAbsorbBulletsEvenOnceSpent) {
   load("1,1, 20,3");
   // Just below the alien, touching it without overlapping.
-  const int32_t barrier = object_at(f().origin_x, f().origin_y + 80, kBarrier, 2, kBarrierSet);
+  const int32_t barrier =
+      object_at(f().origin_x, f().origin_y + 80, ObjectKind::kBarrier, 2, kBarrierSet);
   // Over the alien's lower half and the barrier's top.
   const int32_t spent_on_alien = bullet_at(f().origin_x, f().origin_y + 50, kShipOwner, 1);
   const int32_t alien_shot = bullet_at(f().origin_x + 100, f().origin_y + 90, kAlienOwner, 1);
@@ -163,7 +164,7 @@ TEST_F(Collisions, BarriersAbsorbBulletsEvenOnceSpent) {
   EXPECT_EQ(f().cells[1].hp, 2);
   EXPECT_EQ(bullet(spent_on_alien).damage, 0);
   EXPECT_EQ(bullet(alien_shot).damage, 0);
-  EXPECT_EQ(object(barrier).kind, kBarrier);
+  EXPECT_EQ(object(barrier).kind, ObjectKind::kBarrier);
   EXPECT_EQ(object(barrier).value, 2);
 }
 
@@ -171,13 +172,13 @@ TEST_F(Collisions, BarrierCrushesEveryAlienItTouches) {
   struct Case {
     const char* level;
     int32_t strength;
-    int32_t kind;
+    ObjectKind kind;
     int32_t crushed;
   };
   const Case cases[] = {
-      {"1,1, 20,1", 1, kBarrier, 1},
+      {"1,1, 20,1", 1, ObjectKind::kBarrier, 1},
       // Crumbled by the first alien, it still takes the second.
-      {"2,1, 20,2, 20,1", -1, kFree, 2},
+      {"2,1, 20,2, 20,1", -1, ObjectKind::kFree, 2},
   };
   // Wide enough to touch both aliens.
   state.sprites[kBarrierSet] = solid_set(40, 16, 0x040000);
@@ -185,7 +186,8 @@ TEST_F(Collisions, BarrierCrushesEveryAlienItTouches) {
     load(c.level);
     state.objects->slots.resize(1);
     state.particles->slots.resize(1);
-    const int32_t barrier = object_at(f().origin_x, f().origin_y, kBarrier, 2, kBarrierSet);
+    const int32_t barrier =
+        object_at(f().origin_x, f().origin_y, ObjectKind::kBarrier, 2, kBarrierSet);
     resolve_collisions(state);
     EXPECT_EQ(object(barrier).value, c.strength) << c.level;
     EXPECT_EQ(object(barrier).kind, c.kind) << c.level;
@@ -197,14 +199,14 @@ TEST_F(Collisions, BarrierCrushesEveryAlienItTouches) {
 }
 
 TEST_F(Collisions, SaucerHitByAnyBulletLeavesALifePickup) {
-  const int32_t saucer = object_at(1000, 0, kSaucer, 1, kSaucerSet);
+  const int32_t saucer = object_at(1000, 0, ObjectKind::kSaucer, 1, kSaucerSet);
   const int32_t b = bullet_at(1050, 20, kAlienOwner, 1);
   resolve_collisions(state);
-  EXPECT_EQ(object(saucer).kind, kFree);
+  EXPECT_EQ(object(saucer).kind, ObjectKind::kFree);
   EXPECT_EQ(bullet(b).damage, 0);
   ASSERT_EQ(state.objects->count(), 2);
   const FieldObject& pickup = object(2);
-  EXPECT_EQ(pickup.kind, kLifePickup);
+  EXPECT_EQ(pickup.kind, ObjectKind::kLifePickup);
   EXPECT_EQ(pickup.x, 1000);
   EXPECT_EQ(pickup.y, 0);
   EXPECT_EQ(pickup.vy, 1000);
@@ -214,44 +216,45 @@ TEST_F(Collisions, SaucerHitByAnyBulletLeavesALifePickup) {
 
 TEST_F(Collisions, BulletSpentOnAnAlienStillDestroysASaucer) {
   load("1,1, 20,1");
-  const int32_t saucer = object_at(f().origin_x, f().origin_y, kSaucer, 1, kSaucerSet);
+  const int32_t saucer = object_at(f().origin_x, f().origin_y, ObjectKind::kSaucer, 1, kSaucerSet);
   bullet_at(f().origin_x, f().origin_y, kShipOwner, 1);
   resolve_collisions(state);
   EXPECT_EQ(f().cells[1].hp, 0);
-  EXPECT_EQ(object(saucer).kind, kFree);
-  EXPECT_EQ(object(2).kind, kLifePickup);
+  EXPECT_EQ(object(saucer).kind, ObjectKind::kFree);
+  EXPECT_EQ(object(2).kind, ObjectKind::kLifePickup);
 }
 
 TEST_F(Collisions, FullPoolKeepsTheLifePickupOfASaucerInItsLastSlot) {
-  for (int i = 1; i < kMaxObjects; ++i) object_at(-5000, 0, kLifePickup, 1, kLifePickupSet);
-  const int32_t saucer = object_at(1000, 0, kSaucer, 1, kSaucerSet);
+  for (int i = 1; i < kMaxObjects; ++i)
+    object_at(-5000, 0, ObjectKind::kLifePickup, 1, kLifePickupSet);
+  const int32_t saucer = object_at(1000, 0, ObjectKind::kSaucer, 1, kSaucerSet);
   ASSERT_EQ(saucer, kMaxObjects);
   bullet_at(1050, 20, kShipOwner, 1);
   resolve_collisions(state);
   EXPECT_EQ(state.objects->count(), kMaxObjects);
-  EXPECT_EQ(object(saucer).kind, kLifePickup);
+  EXPECT_EQ(object(saucer).kind, ObjectKind::kLifePickup);
 }
 
 TEST_F(Collisions, PickupsAreCollectedInTheFrameTheyAppear) {
   // A saucer over the ship, shot down: its life pickup is collected in the second pass.
-  object_at(ship().x, ship().y, kSaucer, 1, kSaucerSet);
+  object_at(ship().x, ship().y, ObjectKind::kSaucer, 1, kSaucerSet);
   bullet_at(ship().x + 40, ship().y, kAlienOwner, 1);
   resolve_collisions(state);
   EXPECT_EQ(ship().lives, 6);
-  EXPECT_EQ(object(2).kind, kFree);
+  EXPECT_EQ(object(2).kind, ObjectKind::kFree);
 
   // A weapon pickup sets the weapon even when it is a lower one.
   ship().weapon = 3;
-  const int32_t pickup = object_at(ship().x, ship().y, kWeaponPickup, 2, 22);
+  const int32_t pickup = object_at(ship().x, ship().y, ObjectKind::kWeaponPickup, 2, 22);
   resolve_collisions(state);
   EXPECT_EQ(ship().weapon, 2);
-  EXPECT_EQ(object(pickup).kind, kFree);
+  EXPECT_EQ(object(pickup).kind, ObjectKind::kFree);
 }
 
 TEST_F(Collisions, AlienOfAnUnknownSpriteSetIsNeverHit) {
   load("1,1, 99,1");
   const int32_t b = bullet_at(f().origin_x, f().origin_y, kShipOwner, 1);
-  object_at(f().origin_x, f().origin_y, kBarrier, 2, kBarrierSet);
+  object_at(f().origin_x, f().origin_y, ObjectKind::kBarrier, 2, kBarrierSet);
   resolve_collisions(state);
   EXPECT_EQ(f().cells[1].hp, 1);
   // The barrier still stops the bullet.

@@ -195,7 +195,7 @@ class PadPlayer {
   int32_t out_from_under_barriers(int32_t x, int32_t w) const {
     if (!state_.objects) return x;
     for (const FieldObject& o : state_.objects->items()) {
-      if (o.kind != kBarrier) continue;
+      if (o.kind != ObjectKind::kBarrier) continue;
       const int32_t right = o.x + sprite_width(state_, o.sprite) * 10;
       if (x + w <= o.x || x >= right) continue;
       return x + w / 2 < (o.x + right) / 2 ? o.x - w - 40 : right + 40;
@@ -206,7 +206,7 @@ class PadPlayer {
   bool behind_barrier(const Bullet& b) const {
     if (!state_.objects) return false;
     for (const FieldObject& o : state_.objects->items()) {
-      if (o.kind != kBarrier) continue;
+      if (o.kind != ObjectKind::kBarrier) continue;
       const int32_t right = o.x + sprite_width(state_, o.sprite) * 10;
       const int32_t bottom = o.y + sprite_height(state_, o.sprite) * 10;
       if (b.x + 20 > o.x && b.x < right && b.y < bottom) return true;

@@ -207,9 +207,9 @@ void Soak::check_lives() {
   if (state_.objects) {
     for (int32_t i = 1; i <= state_.objects->count(); ++i) {
       const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
-      if (o.kind == kLifePickup) pickup_lives_ += std::max(0, o.value);
+      if (o.kind == ObjectKind::kLifePickup) pickup_lives_ += std::max(0, o.value);
       // A saucer shot and its pickup caught in one frame.
-      if (o.kind == kSaucer) pickup_lives_ += 1;
+      if (o.kind == ObjectKind::kSaucer) pickup_lives_ += 1;
     }
   }
 }

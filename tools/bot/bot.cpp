@@ -280,8 +280,8 @@ void Bot::watch_frame() {
     for (int32_t i = 1; i <= state_.objects->count(); ++i) {
       const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
       // A saucer shot and its pickup caught in one frame counts as well.
-      if (o.kind == kLifePickup) prev_pickup_lives_ += std::max(0, o.value);
-      if (o.kind == kSaucer) prev_pickup_lives_ += 1;
+      if (o.kind == ObjectKind::kLifePickup) prev_pickup_lives_ += std::max(0, o.value);
+      if (o.kind == ObjectKind::kSaucer) prev_pickup_lives_ += 1;
     }
   }
   game_.last_lives = ship.lives;
@@ -326,7 +326,7 @@ bool Bot::shot_blocked(int32_t ship_x) const {
   const int32_t bw = sprite_w(weapon->bullet_sprite);
   for (int32_t i = 1; i <= state_.objects->count(); ++i) {
     const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
-    if (o.kind != kBarrier) continue;
+    if (o.kind != ObjectKind::kBarrier) continue;
     const int32_t ow = sprite_w(o.sprite);
     if (bx < o.x + ow - 1 + kMarginX / 3 && bx + bw - 1 > o.x - kMarginX / 3) return true;
   }
@@ -436,7 +436,7 @@ bool Bot::shot_would_hit(int32_t ship_x) const {
   if (state_.objects) {
     for (int32_t i = 1; i <= state_.objects->count(); ++i) {
       const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
-      if (o.kind != kSaucer) continue;
+      if (o.kind != ObjectKind::kSaucer) continue;
       const double t = std::max(0.0, (ship.y - (o.y + sprite_h(o.sprite))) / speed);
       const double ox = o.x + o.vx * t;
       if (bx + kSure < ox + sprite_w(o.sprite) - 1 && bx + bw - 1 - kSure > ox) return true;
@@ -455,7 +455,8 @@ bool Bot::aim_at_pickup(int32_t ship_x, int32_t& aim) const {
   bool found = false;
   for (int32_t i = 1; i <= state_.objects->count(); ++i) {
     const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
-    const bool good = o.kind == kLifePickup || (o.kind == kWeaponPickup && o.value > ship.weapon);
+    const bool good = o.kind == ObjectKind::kLifePickup ||
+                      (o.kind == ObjectKind::kWeaponPickup && o.value > ship.weapon);
     if (!good || o.vy <= 0 || o.y > ship.y + sprite_h(ship.sprite)) continue;
     const double arrival =
         std::max(0.0, (ship.y - (o.y + sprite_h(o.sprite))) / static_cast<double>(o.vy));
@@ -491,7 +492,7 @@ std::vector<Mover> Bot::threats() const {
       if (state_.objects) {
         for (int32_t j = 1; j <= state_.objects->count(); ++j) {
           const FieldObject& o = state_.objects->slots[static_cast<size_t>(j)];
-          if (o.kind != kBarrier) continue;
+          if (o.kind != ObjectKind::kBarrier) continue;
           const int32_t ow = sprite_w(o.sprite);
           // Well inside the barrier's columns and still above its lower edge.
           if (m.x > o.x + 10 && m.x + m.w < o.x + ow - 10 && m.y < o.y + sprite_h(o.sprite) - 10)
@@ -504,7 +505,7 @@ std::vector<Mover> Bot::threats() const {
   if (state_.objects) {
     for (int32_t i = 1; i <= state_.objects->count(); ++i) {
       const FieldObject& o = state_.objects->slots[static_cast<size_t>(i)];
-      if (o.kind != kWeaponPickup || o.value >= ship.weapon) continue;
+      if (o.kind != ObjectKind::kWeaponPickup || o.value >= ship.weapon) continue;
       Mover m{o.x, o.y, sprite_w(o.sprite), sprite_h(o.sprite), double(o.vx), double(o.vy)};
       if (reaches_ship(m)) list.push_back(m);
     }
