@@ -161,11 +161,19 @@ void play_game(GameState& state) {
       show_game_over(state);
       return;
     }
+    const bool first_flip = flipped_level != state.level;
     flip_pages(state);
     flipped_level = state.level;
     ++state.frame_count;
     sample_frame_rate(state);
-    if (key_held(kKeyP) != 0) pause_game(state);
+    if (key_held(kKeyP) != 0) {
+      // The pause shows the page the frame before the last one is on. After a level's first
+      // flip that page may still hold the last level's picture, and the level's only frame is
+      // on page 0: the pause is told so as the game over is, and play goes on from there with
+      // the pages in step.
+      if (first_flip) state.page = 1;
+      pause_game(state);
+    }
     if (key_held(kKeyEscape) != 0) {
       free_play_pools(state);
       return;

@@ -1,10 +1,11 @@
 // The pause: a pause of any length leaves the playfield's clocks where they were, but not the
 // level-cleared delay or the hit flash; holding P neither pauses nor resumes twice; Escape
-// ends the pause and then the game.
+// ends the pause and then the game; a pause in a level's first frame shows that frame.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "play/play_game.h"
@@ -147,6 +148,73 @@ TEST_F(PauseTest, EscapeEndsThePauseAndTheGame) {
   EXPECT_EQ(work_page(), visible_page());
   EXPECT_EQ(visible_text(132, 116, 6), "PAUSED");
   expect_play_pools_released();
+}
+
+// The P that dismisses the level 2 banner is still held in the level's first frame, which
+// pauses at once. Whichever page the last level ended on, the pause must show the new level's
+// first frame under "Paused", not the other page's picture of level 1 with its "Level Cleared",
+// and the frames after it must show themselves.
+TEST_F(PauseTest, PauseInALevelsFirstFrameShowsThatFrame) {
+  for (const int last_shown : {0, 1}) {
+    SCOPED_TRACE(last_shown);
+    state_ = GameState{};
+    start_run(Timeline()
+                  .taps(0, 0.2)
+                  .key(5.0, 5.1, kKeyP)
+                  .key(6.0, 6.1, kKeyP)
+                  .key(7.0, 7.1, kKeyEscape)
+                  .finish(20));
+    bool banner_seen = false;
+    int level2_frames = 0;
+    int stale_frames = 0;
+    std::vector<uint32_t> first_frame;
+    set_flip_hook([&] {
+      if (state_.level == 1 && is_frame_flip() && script_time() > 1.0) kill_all_aliens();
+      // The level 2 banner sets both pages to 0; `page` names the page level 1 showed last,
+      // which depends on how many frames it had.
+      if (state_.level == 2 && !banner_seen) {
+        banner_seen = true;
+        state_.page = static_cast<int8_t>(last_shown);
+      }
+      if (state_.level != 2 || !is_frame_flip()) return;
+      if (++level2_frames == 1) {
+        // A level start draws its first frame on page 0, whichever page that flip shows.
+        const uint32_t* pixels = page_pixels(0);
+        first_frame.assign(pixels, pixels + page_width() * page_height());
+      } else if (visible_text(108, 116, 3) == "LEV") {
+        ++stale_frames;
+      }
+    });
+    bool looked = false;
+    set_poll_hook([&](ScriptPoll, int) {
+      if (looked || script_sleep_calls() == 0) return;
+      looked = true;
+      // Paused right after the first frame.
+      EXPECT_EQ(level2_frames, 1);
+      EXPECT_EQ(work_page(), visible_page());
+      EXPECT_EQ(visible_text(132, 116, 6), "PAUSED");
+      EXPECT_EQ(visible_text(108, 116, 3), "   ");
+      EXPECT_EQ(visible_text(0, 231, 8), "LIVES: 5");
+      // Everything but the text is the first frame as it was drawn.
+      int differing = 0;
+      const uint32_t* shown = page_pixels(visible_page());
+      for (int y = 0; y < page_height(); ++y) {
+        for (int x = 0; x < page_width(); ++x) {
+          const bool text = x >= 132 && x < 180 && y >= 116 && y < 116 + kGlyphHeight;
+          const size_t at = static_cast<size_t>(y * page_width() + x);
+          if (!text && shown[at] != first_frame[at]) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+    });
+    ASSERT_TRUE(run_until_return([&] { play_game(state_); }));
+    set_flip_hook(nullptr);
+    set_poll_hook(nullptr);
+
+    EXPECT_TRUE(looked);
+    EXPECT_GT(level2_frames, 100);
+    EXPECT_EQ(stale_frames, 0);
+  }
 }
 
 }  // namespace
