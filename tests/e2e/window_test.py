@@ -134,7 +134,9 @@ class Game:
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        conn.flush()
+        # A round trip, not a flush: the X server may drop a client's last requests unread when
+        # it sees the connection hang up first, which a busy machine makes likely.
+        conn.sync()
         conn.close()
 
 

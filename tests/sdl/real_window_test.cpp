@@ -249,7 +249,9 @@ TEST_F(RealWindow, KeyboardAndCloseButtonReachTheGame) {
   run("xdotool type --delay 0 z");
   EXPECT_TRUE(poll_until([] { return read_key() == "z"; }));
 
-  // What a window manager sends for the close button.
+  // What a window manager sends for the close button. The sender waits for the X server's
+  // answer before it exits: a server that sees the connection hang up before it has read the
+  // request drops it, which happens now and then on a busy machine.
   const std::string close_script =
       "from Xlib import display, X, protocol\n"
       "d = display.Display()\n"
@@ -260,7 +262,7 @@ TEST_F(RealWindow, KeyboardAndCloseButtonReachTheGame) {
       "e = protocol.event.ClientMessage(window=w, client_type=p,\n"
       "    data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))\n"
       "w.send_event(e)\n"
-      "d.flush()\n";
+      "d.sync()\n";
   run("/usr/bin/python3 -c \"" + close_script + "\"");
   EXPECT_TRUE(poll_until([] { return read_key() == kCloseRequest; }));
   sleep_ms(100);
