@@ -11,3 +11,11 @@ if(XVFB AND XDOTOOL AND NOT ZORBLAX_SANITIZE AND NOT ZORBLAX_FUZZ)
                                   ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e.sound PROPERTIES TIMEOUT 180 RUN_SERIAL ON)
 endif()
+# Where no window can be opened (no display to reach), the game says so and ends with status 1.
+# It needs no X server; not in sanitizer builds, whose leak check would judge the early exit.
+if(NOT ZORBLAX_SANITIZE AND NOT ZORBLAX_FUZZ)
+  add_test(NAME e2e.no_display
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_display_test.py
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.no_display PROPERTIES TIMEOUT 60)
+endif()

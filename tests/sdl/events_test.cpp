@@ -14,6 +14,7 @@ class WindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
     close_screen();
+    set_first_screen_required(false);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!open_screen(320, 240, 32, 2, 0)) {
       setenv("SDL_VIDEODRIVER", "dummy", 1);

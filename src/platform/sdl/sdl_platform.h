@@ -82,6 +82,13 @@ void forget_input(bool drop_queue);
 // Closes the window and shuts SDL down without ending the program (tests switch drivers).
 void close_screen();
 
+// When the program's first screen cannot be opened at all (SDL's video or its first window
+// fails, as with no display to reach), open_screen says so on stderr, "NAME: cannot open a
+// window: REASON", and ends the program with status 1. A screen that fails after one has
+// opened is only reported by open_screen's result. Tests that try one video driver after
+// another turn the exit off.
+void set_first_screen_required(bool required);
+
 // ---- Gamepads ---------------------------------------------------------------------------------
 //
 // A pad only ever stands in for the keyboard and the mouse: it holds scan codes, queues keys,

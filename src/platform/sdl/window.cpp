@@ -4,9 +4,11 @@
 // straight into the window's own framebuffer (shared memory on X11): no GPU renderer, so
 // opening a window costs no OpenGL set-up and showing a frame is a copy.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -45,9 +47,29 @@ struct Screen {
 
 Screen screen;
 std::function<void()> intake_hook;
+// Whether a screen has ever opened in this run, and whether a program whose first screen cannot
+// open ends there.
+bool screen_ever_opened = false;
+bool first_screen_required = true;
+
+// SDL's video drivers that show a player nothing: where no display can be reached SDL would
+// fall back on the offscreen one and the game would run on, unseen, until killed. They are
+// left out of SDL's choice, at the hint's lowest priority, so a driver named in SDL's own
+// environment variable (tests use offscreen and dummy) still wins.
+void choose_visible_video_drivers() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  if (!drivers.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+}
 
 bool start_video() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  choose_visible_video_drivers();
   // Ctrl+C in the terminal should end the program, not queue a request to close the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // SDL would back the window's framebuffer with an OpenGL texture; on a machine without a
@@ -342,7 +364,21 @@ bool open_window(int width, int height, int pages, int fullscreen) {
 
 bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen) {
   probe_screen_opening();
-  return probe_screen_opened(open_window(width, height, pages, fullscreen));
+  const bool opened = open_window(width, height, pages, fullscreen);
+  if (opened) {
+    screen_ever_opened = true;
+  } else if (!screen_ever_opened && first_screen_required) {
+    // Without a first window there is nothing to show and no keyboard to read: a program left
+    // running would only spin, unseen, until it is killed.
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", window_title(program_path()).c_str(),
+                 SDL_GetError());
+    exit_program(1);
+  }
+  return probe_screen_opened(opened);
+}
+
+void set_first_screen_required(bool required) {
+  first_screen_required = required;
 }
 
 void set_pages(int work, int visible) {
