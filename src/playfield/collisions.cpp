@@ -159,6 +159,26 @@ class BoxGrid {
     }
   }
 
+  // True when `query` surely overlaps no box: it misses the rectangle of them all, or it lies
+  // inside one cell and that cell is empty. Cheap enough to ask before every query, and most
+  // bullets are answered by it.
+  bool misses(const Box& query) const {
+    if (entries_.empty()) return true;
+    const Span s = span_of(query);
+    if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) {
+      return true;
+    }
+    if (cell_start_.empty() || !wide_.empty()) return false;
+    const int64_t col = (s.x0 - bounds_.x0) >> shift_x_;
+    const int64_t row = (s.y0 - bounds_.y0) >> shift_y_;
+    if (col != (s.x1 - bounds_.x0) >> shift_x_ || row != (s.y1 - bounds_.y0) >> shift_y_) {
+      return false;
+    }
+    // Inside bounds_, so inside the cells too.
+    const size_t cell = static_cast<size_t>(row) * cols_ + static_cast<size_t>(col);
+    return cell_start_[cell] == cell_start_[cell + 1];
+  }
+
   // The lowest entry whose box overlaps `query` and that `take` accepts, or -1.
   template <typename Take>
   int32_t first(const Box& query, Take take) const {
@@ -385,9 +405,9 @@ void resolve_bullets(GameState& state, FrameBoxes& boxes) {
     if (bullet.owner == kAlienOwner) {
       if (state.ship) hit_ship(state, boxes, shot, bullet);
     } else if (bullet.owner == kShipOwner) {
-      if (state.formation) hit_aliens(state, boxes, shot, bullet);
+      if (state.formation && !boxes.aliens.misses(shot)) hit_aliens(state, boxes, shot, bullet);
     }
-    if (state.objects) hit_objects(state, boxes, shot, bullet);
+    if (state.objects && !boxes.blockers.misses(shot)) hit_objects(state, boxes, shot, bullet);
   }
 }
 
