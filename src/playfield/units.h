@@ -22,7 +22,20 @@ inline int32_t moved(int32_t position, int32_t velocity, float dt) {
   return round_half_even(position + static_cast<double>(velocity) * dt);
 }
 
-// The pixel a position in tenths is drawn at: the nearest one, halves to the even neighbour.
+// The pixel a position in tenths is drawn at: the nearest one, halves to the even neighbour,
+// saturating at the ends of the 32-bit range. This is round_half_even(tenths / 10.0) worked in
+// integers: within the range the quotient is exact enough that only a remainder of 5 is a half.
 inline int32_t to_pixel(int64_t tenths) {
-  return round_half_even(static_cast<double>(tenths) / 10.0);
+  constexpr int64_t kTop = int64_t{std::numeric_limits<int32_t>::max()} * 10;
+  constexpr int64_t kBottom = int64_t{std::numeric_limits<int32_t>::min()} * 10;
+  if (tenths >= kTop) return std::numeric_limits<int32_t>::max();
+  if (tenths <= kBottom) return std::numeric_limits<int32_t>::min();
+  int64_t pixels = tenths / 10;
+  int64_t rest = tenths % 10;
+  if (rest < 0) {
+    rest += 10;
+    --pixels;
+  }
+  if (rest > 5 || (rest == 5 && (pixels & 1) != 0)) ++pixels;
+  return static_cast<int32_t>(pixels);
 }

@@ -116,14 +116,18 @@ void apply_events_due() {
                                                   : std::numeric_limits<Ticks>::max();
 }
 
-void apply_due_events() {
+inline void apply_due_events() {
   if (g_clock.next_due <= g_clock.now) apply_events_due();
+}
+
+[[noreturn]] void end_run() {
+  throw ScriptEnd{};
 }
 
 // Every platform call starts here: a run whose script has ended goes no further, then the
 // clock moves and whatever input has come due is taken in before the call answers.
-void enter_call(Ticks cost) {
-  if (g_clock.ended) throw ScriptEnd{};
+inline void enter_call(Ticks cost) {
+  if (g_clock.ended) end_run();
   g_clock.now += cost;
   apply_due_events();
 }
