@@ -8,28 +8,12 @@
 #include "platform/platform.h"
 #include "state/game_state.h"
 
-namespace {
-
-struct Glyph {
-  int32_t set = -1;
-  int32_t frame = 0;
-};
-
-Glyph find_glyph(unsigned char c) {
-  if (c >= 'a' && c < 'a' + kLetterFrames) return {kLetterSet, c - 'a'};
-  if (c >= 'A' && c < 'A' + kLetterFrames) return {kLetterSet, c - 'A'};
-  if (c >= '0' && c < '0' + kDigitFrames) return {kDigitSet, c - '0'};
-  return {};
-}
-
-}  // namespace
-
 void draw_text(std::string_view text, int32_t x, int32_t y, GameState& state) {
   for (size_t i = 0; i < text.size(); ++i) {
     const int64_t cell_x = x + static_cast<int64_t>(kCellWidth) * static_cast<int64_t>(i);
     // The rest of the line lies beyond any page.
     if (cell_x > INT32_MAX) return;
-    const Glyph glyph = find_glyph(static_cast<unsigned char>(text[i]));
+    const Glyph glyph = font_glyph(static_cast<unsigned char>(text[i]));
     // The glyph's own frame, never the set's current animation frame.
     const SpriteSet* set = find_sprite_set(state, glyph.set);
     if (set == nullptr || static_cast<size_t>(glyph.frame) >= set->frame_images.size()) continue;

@@ -1,5 +1,6 @@
 // The developer tool's `tokens` and `bmp` commands, whose output formats other checks read as
-// they stand: one bracketed token and its number a line, and a PAM image on standard output.
+// they stand: one bracketed token and its number a line, and a PAM image on standard output;
+// and `sheet`, whose picture of the shipped art is the one the README shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/png_reader.h"
 #include "support/run_command.h"
 
 namespace {
@@ -109,6 +111,30 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
   const RunResult text = run_command(kTool + " bmp '" + scratch_file("x.bmp", "hello") + "'");
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
+}
+
+// The sheet draws its labels with the game's own font lookup and saves through the scripted
+// platform's writer; the README's picture was drawn by it from the same content, so any drift
+// in the art, the layout, the glyphs or the writer shows here.
+TEST(SheetCommand, DrawsTheShippedArtAsTheReadmeShowsIt) {
+  const fs::path sheet = fs::temp_directory_path() /
+                         ("zorblax-tool-test-" + std::to_string(::getpid()) + "-sheet.png");
+  // The tests run in the built content directory.
+  const RunResult result = run_command(kTool + " sheet . '" + sheet.string() + "'");
+  ASSERT_EQ(result.status, 0) << result.output;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> drawn;
+  ASSERT_TRUE(read_png(sheet.string(), width, height, drawn));
+  int readme_width = 0;
+  int readme_height = 0;
+  std::vector<uint8_t> readme;
+  ASSERT_TRUE(read_png(std::string(ZORBLAX_SOURCE_DIR) + "/docs/sprites.png", readme_width,
+                       readme_height, readme));
+  EXPECT_EQ(width, readme_width);
+  EXPECT_EQ(height, readme_height);
+  EXPECT_TRUE(drawn == readme) << "the sheet differs from docs/sprites.png";
+  fs::remove(sheet);
 }
 
 }  // namespace

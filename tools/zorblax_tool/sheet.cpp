@@ -63,27 +63,14 @@ struct Canvas {
   }
 };
 
-// The game's font mapping, drawn enlarged: letters from set 9, digits and colon from set 10,
-// every other character a blank cell.
+// Text in the game's own font, drawn enlarged: each byte's glyph is the one the game draws.
 void draw_label(const GameState& state, Canvas& canvas, const std::string& text, int x, int y,
                 int scale) {
   for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int32_t set = -1;
-    int frame = 0;
-    if (c >= 'a' && c <= 'z') {
-      set = kLetterSet;
-      frame = c - 'a';
-    } else if (c >= 'A' && c <= 'Z') {
-      set = kLetterSet;
-      frame = c - 'A';
-    } else if (c >= '0' && c <= ':') {
-      set = kDigitSet;
-      frame = c - '0';
-    }
-    const SpriteSet* glyphs = find_sprite_set(state, set);
-    if (glyphs != nullptr && static_cast<size_t>(frame) < glyphs->frame_images.size()) {
-      canvas.draw_image(glyphs->frame_images[static_cast<size_t>(frame)],
+    const Glyph glyph = font_glyph(static_cast<unsigned char>(text[i]));
+    const SpriteSet* glyphs = find_sprite_set(state, glyph.set);
+    if (glyphs != nullptr && static_cast<size_t>(glyph.frame) < glyphs->frame_images.size()) {
+      canvas.draw_image(glyphs->frame_images[static_cast<size_t>(glyph.frame)],
                         x + static_cast<int>(i) * kCellWidth * scale, y, scale);
     }
   }
