@@ -74,5 +74,5 @@ inline std::string bmp24(uint32_t width, uint32_t height, const std::vector<uint
 
 // A one-colour BMP of the given size.
 inline std::string solid_bmp(uint32_t width, uint32_t height, uint32_t colour) {
-  return bmp24(width, height, std::vector<uint32_t>(width * height, colour));
+  return bmp24(width, height, std::vector<uint32_t>(size_t{width} * height, colour));
 }

@@ -26,7 +26,8 @@ void start_platform(double quantum = 0.000001, double clock_origin = 3000.25) {
 
 std::vector<uint32_t> work_page_copy() {
   const uint32_t* pixels = work_pixels();
-  return std::vector<uint32_t>(pixels, pixels + page_width() * page_height());
+  return std::vector<uint32_t>(pixels,
+                               pixels + static_cast<ptrdiff_t>(page_width()) * page_height());
 }
 
 uint32_t pixel_at(int x, int y) {
@@ -71,7 +72,7 @@ TEST_F(Catalogue, NamesFrameFilesFromTheSpriteList) {
   EXPECT_EQ(ship.last_frame, 11);
   for (uint32_t k = 0; k < 12; ++k) {
     const uint32_t* image = ship.frame_images[k];
-    EXPECT_EQ(image, ship.frames.data() + 2 * k) << "frame " << k;
+    EXPECT_EQ(image, ship.frames.data() + size_t{2} * k) << "frame " << k;
     ASSERT_EQ(image_width(image), 1u);
     EXPECT_EQ(image[1] & 0xFFFFFFu, frame_colour(k)) << "frame " << k;
   }

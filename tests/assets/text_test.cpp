@@ -48,7 +48,8 @@ class Font : public testing::Test {
 
   uint32_t pixel_at(int x, int y) { return work_pixels()[y * page_width() + x]; }
   std::vector<uint32_t> page() {
-    return std::vector<uint32_t>(work_pixels(), work_pixels() + page_width() * page_height());
+    return std::vector<uint32_t>(
+        work_pixels(), work_pixels() + static_cast<ptrdiff_t>(page_width()) * page_height());
   }
 
   GameState state_;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kPageWidth = 9;
 constexpr int kPageHeight = 6;
+constexpr size_t kPagePixels = size_t{kPageWidth} * kPageHeight;
 constexpr uint32_t kPage = 0xEE604020u;  // the page's own fourth byte is not 0 either
 
 std::vector<uint32_t> make_image(uint32_t width, uint32_t height,
@@ -27,7 +28,7 @@ std::vector<uint32_t> make_image(uint32_t width, uint32_t height,
 }
 
 std::vector<uint32_t> work_page_copy() {
-  return {work_pixels(), work_pixels() + page_width() * page_height()};
+  return {work_pixels(), work_pixels() + static_cast<ptrdiff_t>(page_width()) * page_height()};
 }
 
 // The blend of one channel written straight from its definition, as the reference.
@@ -38,7 +39,9 @@ uint32_t blend_channel(int page, int image, int alpha) {
 uint32_t blend_reference(uint32_t page, uint32_t image, int alpha) {
   uint32_t out = 0;
   for (int shift : {0, 8, 16}) {
-    out |= blend_channel((page >> shift) & 0xFF, (image >> shift) & 0xFF, alpha) << shift;
+    out |= blend_channel(static_cast<int>((page >> shift) & 0xFF),
+                         static_cast<int>((image >> shift) & 0xFF), alpha)
+           << shift;
   }
   return out;
 }
@@ -107,7 +110,7 @@ TEST_F(BlitTest, AlphaZeroAndBelowDrawNothingAndFullOrAboveDrawAsKeyed) {
   const std::vector<uint32_t> image = make_image(4, 3, pixels);
   blit_keyed(image.data(), 2, 1);
   const std::vector<uint32_t> keyed = work_page_copy();
-  const std::vector<uint32_t> untouched(kPageWidth * kPageHeight, kPage);
+  const std::vector<uint32_t> untouched(kPagePixels, kPage);
   ASSERT_NE(keyed, untouched);
   for (int alpha : {255, 256, 300, INT_MAX}) {
     SetUp();
@@ -125,7 +128,7 @@ TEST_F(BlitTest, AlphaZeroAndBelowDrawNothingAndFullOrAboveDrawAsKeyed) {
 // is on the page.
 TEST_F(BlitTest, ClipsOnEverySideAndDrawsNothingWhollyOutside) {
   constexpr uint32_t kW = 5, kH = 4;
-  std::vector<uint32_t> pixels(kW * kH);
+  std::vector<uint32_t> pixels(size_t{kW} * kH);
   for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x33000000u | (0x010203u * (i + 1));
   pixels[7] = kTransparent;
   const std::vector<uint32_t> image = make_image(kW, kH, pixels);
@@ -164,7 +167,7 @@ TEST_F(BlitTest, EmptyImageDrawsNothing) {
     blit_blended(image, 1, 1, 90);
   }
   blit_keyed(nullptr, 0, 0);
-  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPageWidth * kPageHeight, kPage));
+  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPagePixels, kPage));
 }
 
 // The frame benchmark records a frame's draws by swapping its own in; the swap must catch
@@ -185,7 +188,7 @@ TEST_F(BlitTest, SwappedDrawsTakeEveryCallUntilPutBack) {
   const BlitDraws chosen = swap_blit_draws(recorder);
   blit_keyed(image.data(), 1, 2);
   blit_blended(image.data(), 3, 4, 90);
-  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPageWidth * kPageHeight, kPage));
+  EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPagePixels, kPage));
   EXPECT_EQ(DrawLog::calls, (std::vector<int>{1, 2, 3, 4, 90}));
   swap_blit_draws(chosen);
   blit_keyed(image.data(), 1, 2);
@@ -276,7 +279,7 @@ TEST(BlitPaths, VectorPathsLeaveTheSamePageAsThePlainOne) {
           pixel = static_cast<uint32_t>(random());
           if (random() % 4 == 0) pixel = (pixel & 0xFF000000u) | kTransparent;
         }
-        std::vector<uint32_t> page(kPitch * 6);
+        std::vector<uint32_t> page(size_t{kPitch} * 6);
         for (uint32_t& pixel : page) pixel = static_cast<uint32_t>(random());
         for (int alpha : {255, 1, 64, 128, 200, 254}) {
           std::vector<uint32_t> plain = page;
@@ -330,7 +333,7 @@ std::vector<Draws> every_draw() {
 TEST(BlitDraws, EveryDrawMatchesThePixelModelWhereverTheSpriteLies) {
   constexpr int kW = 40, kH = 20;
   std::mt19937 random(77);
-  std::vector<uint32_t> start(kW * kH);
+  std::vector<uint32_t> start(size_t{kW} * kH);
   for (uint32_t& pixel : start) pixel = static_cast<uint32_t>(random());
   for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 24, 33}) {
     for (int height : {1, 2, 3, 4, 8}) {

@@ -56,7 +56,7 @@ std::vector<unsigned char> make_bmp(uint32_t width, uint32_t height, uint32_t bi
 }
 
 std::string write_temp(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string path =
+  std::string path =
       ::testing::TempDir() + "zorblax_bmp_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),

@@ -110,7 +110,8 @@ TEST(Mixer, HoldingALoopAgainWhileItFadesKeepsIt) {
   mix(mixer, 10);
   mixer.start(2, clip.data(), clip.size(), true);
   EXPECT_EQ(mixer.active_voices(), 1);
-  EXPECT_EQ(mix(mixer, Mixer::kReleaseSamples * 2), constant(1000, Mixer::kReleaseSamples * 2));
+  constexpr size_t kTwoReleases = size_t{Mixer::kReleaseSamples} * 2;
+  EXPECT_EQ(mix(mixer, kTwoReleases), constant(1000, kTwoReleases));
 }
 
 TEST(Mixer, StopSilencesAtOnce) {

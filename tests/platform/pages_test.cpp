@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kWidth = 7;
 constexpr int kHeight = 5;
+constexpr size_t kPixels = size_t{kWidth} * kHeight;
 constexpr uint32_t kBackground = 0x11223344u;
 
 class PagesTest : public ::testing::Test {
@@ -20,7 +21,7 @@ class PagesTest : public ::testing::Test {
     reset_pages(kWidth, kHeight, 2);
     fill_box(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kBackground);
   }
-  static std::vector<uint32_t> work() { return {work_pixels(), work_pixels() + kWidth * kHeight}; }
+  static std::vector<uint32_t> work() { return {work_pixels(), work_pixels() + kPixels}; }
 };
 
 TEST_F(PagesTest, ResetGivesBlackPagesWithPageZeroSelected) {
@@ -110,7 +111,7 @@ TEST_F(PagesTest, PutPixelSetsInsideAndLeavesOutsidePointsOut) {
            {-1, 0}, {kWidth, 0}, {0, -1}, {0, kHeight}, {INT_MIN, INT_MAX}}) {
     put_pixel(x, y, 1);
   }
-  EXPECT_EQ(work(), std::vector<uint32_t>(kWidth * kHeight, kBackground));
+  EXPECT_EQ(work(), std::vector<uint32_t>(kPixels, kBackground));
   put_pixel(kWidth - 1, kHeight - 1, 0xFF123456u);
   put_pixel(0, 0, 7);
   EXPECT_EQ(work().back(), 0xFF123456u);

@@ -13,6 +13,7 @@ namespace {
 
 std::vector<double> draw(int count) {
   std::vector<double> values;
+  values.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) values.push_back(random_unit());
   return values;
 }

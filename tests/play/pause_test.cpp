@@ -180,7 +180,7 @@ TEST_F(PauseTest, PauseInALevelsFirstFrameShowsThatFrame) {
       if (++level2_frames == 1) {
         // A level start draws its first frame on page 0, whichever page that flip shows.
         const uint32_t* pixels = page_pixels(0);
-        first_frame.assign(pixels, pixels + page_width() * page_height());
+        first_frame.assign(pixels, pixels + static_cast<ptrdiff_t>(page_width()) * page_height());
       } else if (visible_text(108, 116, 3) == "LEV") {
         ++stale_frames;
       }
@@ -201,7 +201,7 @@ TEST_F(PauseTest, PauseInALevelsFirstFrameShowsThatFrame) {
       for (int y = 0; y < page_height(); ++y) {
         for (int x = 0; x < page_width(); ++x) {
           const bool text = x >= 132 && x < 180 && y >= 116 && y < 116 + kGlyphHeight;
-          const size_t at = static_cast<size_t>(y * page_width() + x);
+          const size_t at = static_cast<size_t>(y) * page_width() + x;
           if (!text && shown[at] != first_frame[at]) ++differing;
         }
       }

@@ -236,13 +236,17 @@ struct Outcome {
   std::vector<int> sounds;
 };
 
+// The pools' structs are 4-byte fields with no padding between them (the assertion holds that),
+// so comparing their bytes compares every field bit for bit, floats included: the two paths
+// must agree exactly, which == on a float would not say of -0 and 0 or of a NaN.
 template <typename T>
 bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
-static_assert(sizeof(Alien) == 9 * 4 && sizeof(Bullet) == 7 * 4 && sizeof(FieldObject) == 8 * 4 &&
-              sizeof(Particle) == 6 * 4 && sizeof(Ship) == 10 * 4);
+static_assert(sizeof(Alien) == 9 * sizeof(int32_t) && sizeof(Bullet) == 7 * sizeof(int32_t) &&
+              sizeof(FieldObject) == 8 * sizeof(int32_t) &&
+              sizeof(Particle) == 6 * sizeof(int32_t) && sizeof(Ship) == 10 * sizeof(int32_t));
 
 // The first slot where two pools part, for the failure message.
 template <typename T>
@@ -252,6 +256,7 @@ std::string first_difference(const char* what, const std::vector<T>& a, const st
     out << what << ": " << a.size() - 1 << " slots against " << b.size() - 1 << "; ";
   }
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit on purpose, as above
     if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
       out << what << " part at slot " << i << "; ";
       break;

@@ -26,6 +26,7 @@ std::vector<double> random_run(double clock_origin) {
   auto state = std::make_unique<GameState>();
   init_game(*state);
   std::vector<double> values;
+  values.reserve(8);
   for (int i = 0; i < 8; ++i) values.push_back(random_unit());
   return values;
 }

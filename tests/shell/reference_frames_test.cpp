@@ -90,10 +90,10 @@ std::string render(const ReferenceCase& reference, int run) {
   // fire and the stars the same on every run, whatever the platform's default becomes.
   script.settings.clock_origin = 3000.25;
   ReplayOptions options;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("zorblax-" + std::string(reference.name) + "-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(run) + ".png"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("zorblax-" + std::string(reference.name) + "-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(run) + ".png"))
+                         .string();
   options.shots.push_back({reference.shot_time, path});
   const ReplayResult result = replay_program(script, options, run_program);
   EXPECT_TRUE(result.script_ended) << reference.name << ": the program left before the script end";
@@ -153,9 +153,9 @@ std::string render_title_menu() {
   } catch (const StopRun&) {
   }
   set_flip_hook(nullptr);
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("zorblax-title-" + std::to_string(::getpid()) + ".png"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("zorblax-title-" + std::to_string(::getpid()) + ".png"))
+                         .string();
   EXPECT_TRUE(save_page_png(path));
   return path;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/internal/pages.h"
@@ -58,7 +59,7 @@ class TitleMenuTest : public ::testing::Test {
   // seen by the key checks that close frame n, and the mouse it moves by frame n + 1. The run
   // stops at flip `last`.
   void script_frames(std::vector<std::function<void()>> steps, int last) {
-    flips->on_flip = [steps, last](int flip) {
+    flips->on_flip = [steps = std::move(steps), last](int flip) {
       if (flip >= last) throw StopRun{};
       if (flip <= static_cast<int>(steps.size()) && steps[flip - 1]) steps[flip - 1]();
     };

@@ -36,7 +36,7 @@ class AssetCompilerTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path write_source(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / "src" / (name + ".txt");
+    fs::path path = dir_ / "src" / (name + ".txt");
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }

@@ -230,7 +230,7 @@ TEST(ReplayInProcess, ScriptEndStopsTheRunAndShotsDueDuringAWaitAreKept) {
   int height = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(read_png(early, width, height, rgb));
-  const size_t inside = (15 * 320 + 15) * 3;
+  const size_t inside = (size_t{15} * 320 + 15) * 3;
   EXPECT_EQ(rgb[inside], 0xFF);
   EXPECT_EQ(rgb[0], 0);
   std::filesystem::remove(early);

@@ -78,9 +78,10 @@ TEST(BmpCommand, WritesThePictureAsPam) {
   // The reference holds the same picture as RGB triples, top row first.
   const std::string reference = slurp(kBmpFiles / "rgb24_big.rgb");
   const std::string pixels = image.substr(header.size());
-  ASSERT_EQ(pixels.size(), 127u * 64u * 4u);
-  ASSERT_EQ(reference.size(), 127u * 64u * 3u);
-  for (size_t i = 0; i < 127u * 64u; ++i) {
+  constexpr size_t kPixels = size_t{127} * 64;
+  ASSERT_EQ(pixels.size(), kPixels * 4);
+  ASSERT_EQ(reference.size(), kPixels * 3);
+  for (size_t i = 0; i < kPixels; ++i) {
     ASSERT_EQ(pixels.substr(i * 4, 3), reference.substr(i * 3, 3)) << "pixel " << i;
     ASSERT_EQ(pixels[i * 4 + 3], '\0') << "pixel " << i;
   }
