@@ -15,7 +15,7 @@ import time
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import START, Failure, Game, Xvfb, check  # noqa: E402
+from window_test import START, Failure, Game, Xvfb, check, rgb_of, scripted_frames  # noqa: E402
 
 
 def samples_of_wav(path):
@@ -49,6 +49,20 @@ def fire(game, seconds):
     time.sleep(0.3)
 
 
+def fire_for_clean_shots(game, output, needle, at_most=15.0):
+    """Fires in bursts until a shot's start stands in the mix alone, or for at_most seconds: a
+    saucer's loop can cover every shot of a burst, and so can the aliens' sounds now and then.
+    Gives the mix written meanwhile and the clean shots in it."""
+    start = len(samples_of_raw(output))
+    give_up = time.time() + at_most
+    while True:
+        fire(game, 1.5)
+        mix = samples_of_raw(output)[start:]
+        shots = count_of(mix, needle)
+        if shots or time.time() > give_up:
+            return mix, shots
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp()
@@ -62,23 +76,25 @@ def main():
         with Xvfb() as server:
             env = dict(os.environ, DISPLAY=server.name, SDL_AUDIODRIVER="disk",
                        SDL_DISKAUDIOFILE=output)
+            title_ref, banner_ref = map(rgb_of, scripted_frames(build, work))
+            shot = os.path.join(work, "shot.png")
             game = Game(build, env)
+            game.wait_for_picture(lambda rgb: rgb == title_ref, shot)
             game.click(START)
-            time.sleep(1.0)
-            game.find_window()
+            game.find_window(replacing=game.window)
             game.key("Escape")
-            time.sleep(0.5)
+            check(game.wait_for_picture(lambda rgb: rgb == banner_ref, shot) == banner_ref,
+                  "Escape leads to the Level 1 banner")
             game.key("Return")
-            time.sleep(0.5)
+            check(game.wait_for_picture(lambda rgb: rgb != banner_ref, shot) != banner_ref,
+                  "a key starts play")
 
-            before = samples_of_raw(output)
-            check(len(before) > 0, "the disk driver writes the mix while the game runs")
-            fire(game, 2.5)
-            fired = samples_of_raw(output)
-            check(any(fired[len(before):]), "firing gives sound")
-            shots = count_of(fired[len(before):], needle)
+            check(len(samples_of_raw(output)) > 0,
+                  "the disk driver writes the mix while the game runs")
+            fired, shots = fire_for_clean_shots(game, output, needle)
+            check(any(fired), "firing gives sound")
             check(shots >= 1, "the ship's shot sound reaches the output sample for sample (%d "
-                  "clean shots in %d samples)" % (shots, len(fired) - len(before)))
+                  "clean shots in %d samples)" % (shots, len(fired)))
 
             game.key("m")
             muted_from = len(samples_of_raw(output))
@@ -87,9 +103,7 @@ def main():
             check(len(muted) > 0 and not any(muted), "M mutes the sound")
 
             game.key("m")
-            unmuted_from = len(samples_of_raw(output))
-            fire(game, 2.5)
-            check(count_of(samples_of_raw(output)[unmuted_from:], needle) >= 1,
+            check(fire_for_clean_shots(game, output, needle)[1] >= 1,
                   "M again brings the sound back")
 
             game.key("Escape")

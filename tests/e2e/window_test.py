@@ -80,11 +80,36 @@ class Game:
                                         cwd=os.path.join(build, "content"), env=env)
         self.find_window()
 
-    def find_window(self):
-        """The game's window; Start opens the screen anew, which makes a new window."""
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^zorblax$")
-        self.window = found.split()[-1]
+    def find_window(self, replacing=None):
+        """The game's own visible window. Start opens the screen anew, which makes a new window:
+        the one it replaces is passed then, since it may still show for a moment."""
+        give_up = time.time() + 60
+        while True:
+            found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                    str(self.process.pid), "--name", "^zorblax$"],
+                                   capture_output=True, env=self.env, timeout=30).stdout.split()
+            found = [window.decode() for window in found if window.decode() != replacing]
+            if found:
+                self.window = found[-1]
+                break
+            if self.process.poll() is not None:
+                raise Failure("the game ended before its window showed")
+            if time.time() > give_up:
+                raise Failure("the game's window did not show")
+            time.sleep(0.1)
         time.sleep(0.5)
+
+    def wait_for_picture(self, condition, name, root=False, crop=None, scale_to=None,
+                         timeout=30):
+        """Captures the window (or the whole screen) until its RGB bytes meet the condition or
+        the time is up, and gives the last capture: a loaded machine may take a while to
+        answer a key or a click."""
+        give_up = time.time() + timeout
+        while True:
+            rgb = rgb_of(self.capture(name, root=root), crop=crop, scale_to=scale_to)
+            if condition(rgb) or time.time() > give_up:
+                return rgb
+            time.sleep(0.1)
 
     def xdotool(self, *args):
         return run("xdotool", *args, env=self.env).stdout.decode().strip()
@@ -154,23 +179,21 @@ def main():
 
         game = Game(build, env)
         check(game.geometry() == (SCREEN_W, SCREEN_H), "the window is 320 x 240")
-        title = rgb_of(game.capture(shot("title")))
+        title = game.wait_for_picture(lambda rgb: rgb == title_ref, shot("title"))
         check(title == title_ref, "the title menu equals the scripted frame pixel for pixel")
 
         game.click(START)
-        time.sleep(1.0)
-        game.find_window()
-        intro = rgb_of(game.capture(shot("intro")))
+        game.find_window(replacing=game.window)
+        intro = game.wait_for_picture(
+            lambda rgb: rgb != title and rgb.count(0) < len(rgb), shot("intro"))
         check(intro != title and intro.count(0) < len(intro), "Start Game starts the intro")
 
         game.key("Escape")
-        time.sleep(0.5)
-        banner = rgb_of(game.capture(shot("banner")))
+        banner = game.wait_for_picture(lambda rgb: rgb == banner_ref, shot("banner"))
         check(banner == banner_ref, "Escape leads to the Level 1 banner")
 
         game.key("Return")
-        time.sleep(0.5)
-        play = rgb_of(game.capture(shot("play")))
+        play = game.wait_for_picture(lambda rgb: rgb != banner, shot("play"))
         check(play != banner, "a key starts play")
 
         before = rgb_of(game.capture(shot("before-left")), crop="320x24+0+200")
@@ -186,8 +209,7 @@ def main():
               "Space fires")
 
         game.key("Escape")
-        time.sleep(0.8)
-        check(rgb_of(game.capture(shot("menu-again"))) == title_ref,
+        check(game.wait_for_picture(lambda rgb: rgb == title_ref, shot("menu-again")) == title_ref,
               "Escape ends the game and returns to the title menu")
 
         # Full screen: the switch changes the label only; Start opens the full-screen picture.
@@ -196,42 +218,47 @@ def main():
         # the picture is magnified in the window as it is in full screen, and clicks aim at it.
         wm = subprocess.Popen(["matchbox-window-manager", "-use_titlebar", "no"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
         scale = min(DISPLAY_W // SCREEN_W, DISPLAY_H // SCREEN_H)
         offset = ((DISPLAY_W - SCREEN_W * scale) // 2, (DISPLAY_H - SCREEN_H * scale) // 2)
         picture_box = "%dx%d+%d+%d" % (SCREEN_W * scale, SCREEN_H * scale, *offset)
         picture_size = "%dx%d" % (SCREEN_W, SCREEN_H)
-        before = rgb_of(game.capture(shot("managed"), root=True), crop=picture_box,
-                        scale_to=picture_size)
+        on_screen = dict(root=True, crop=picture_box, scale_to=picture_size)
+        before = game.wait_for_picture(lambda rgb: rgb == title_ref, shot("managed"),
+                                       **on_screen)
         game.click(FULLSCREEN_SWITCH, root_offset=offset, scale=scale)
-        after = rgb_of(game.capture(shot("switched"), root=True), crop=picture_box,
-                       scale_to=picture_size)
+        after = game.wait_for_picture(lambda rgb: rgb != title_ref, shot("switched"),
+                                      **on_screen)
         check(before == title_ref and after != title_ref, "the switch changes its label")
         game.click(START, root_offset=offset, scale=scale)
-        time.sleep(1.0)
-        game.find_window()
-        state = run("xprop", "-id", game.window, "_NET_WM_STATE", env=env).stdout.decode()
+        game.find_window(replacing=game.window)
+        give_up = time.time() + 30
+        while True:
+            state = run("xprop", "-id", game.window, "_NET_WM_STATE", env=env).stdout.decode()
+            if "_NET_WM_STATE_FULLSCREEN" in state or time.time() > give_up:
+                break
+            time.sleep(0.1)
         check("_NET_WM_STATE_FULLSCREEN" in state, "Start opens the screen in full screen")
         game.key("Escape")
-        time.sleep(0.8)
-        root = game.capture(shot("fullscreen"), root=True)
-        check(rgb_of(root, crop=picture_box, scale_to=picture_size) == banner_ref,
+        scaled = game.wait_for_picture(lambda rgb: rgb == banner_ref, shot("fullscreen"),
+                                       **on_screen)
+        check(scaled == banner_ref,
               "full screen shows the banner scaled %d times and centred" % scale)
-        border = rgb_of(root, crop="%dx%d+0+0" % (DISPLAY_W, offset[1]))
+        border = rgb_of(shot("fullscreen"), crop="%dx%d+0+0" % (DISPLAY_W, offset[1]))
         check(border.count(0) == len(border), "the letterbox around the picture is black")
 
         game.key("Return")
-        time.sleep(0.3)
+        game.wait_for_picture(lambda rgb: rgb != banner_ref, shot("fullscreen-play"),
+                              **on_screen)
         game.key("Escape")
-        time.sleep(0.8)
+        game.wait_for_picture(lambda rgb: rgb == after, shot("fullscreen-menu"), **on_screen)
         # The window manager takes the first click on a window it did not focus itself; aim it
         # at a spot of the menu that no box covers.
         game.click((10, 10), root_offset=offset, scale=scale)
-        menu = rgb_of(game.capture(shot("fullscreen-menu"), root=True), crop=picture_box,
-                      scale_to=picture_size)
+        menu = game.wait_for_picture(lambda rgb: rgb == after, shot("fullscreen-menu"),
+                                     **on_screen)
         game.click(FULLSCREEN_SWITCH, root_offset=offset, scale=scale)
-        toggled = rgb_of(game.capture(shot("fullscreen-toggled"), root=True), crop=picture_box,
-                         scale_to=picture_size)
+        toggled = game.wait_for_picture(lambda rgb: rgb == title_ref,
+                                        shot("fullscreen-toggled"), **on_screen)
         check(menu == after and toggled == title_ref,
               "back in the menu in full screen, the pointer still hits the switch")
         game.click(QUIT, root_offset=offset, scale=scale)
@@ -243,7 +270,9 @@ def main():
         game.send_close_request()
         check(game.wait_exit() == 0, "a close request from the window manager ends it with 0")
 
+        # Escape is read as held, so it must come while the menu is up to see it.
         game = Game(build, env)
+        game.wait_for_picture(lambda rgb: rgb == title_ref, shot("last-title"))
         game.key("Escape")
         check(game.wait_exit() == 0, "Escape in the title menu ends it with 0")
 
