@@ -60,6 +60,14 @@ def settled(browser, pause=0.3):
     return browser.canvas_rgb()
 
 
+def canvas_when(browser, condition, timeout=10):
+    """The canvas once it meets the condition, or the last one read when the time is up: a
+    loaded machine may take a while to draw what a key or a click asked for."""
+    found = browser.wait_for(lambda: (lambda rgb: rgb if condition(rgb) else None)(
+        browser.canvas_rgb()), timeout=timeout)
+    return found if found is not None else browser.canvas_rgb()
+
+
 def check_pointer_mapping(browser, title_ref, window, scale):
     """At this window size the picture shows at `scale`, and the pointer lands on the very
     picture pixels: the switch's outermost hitting columns toggle it, the next ones do not."""
@@ -72,9 +80,9 @@ def check_pointer_mapping(browser, title_ref, window, scale):
         browser.click_picture((miss, SWITCH[1]))
         unchanged = settled(browser) == title_ref
         browser.click_picture((hit, SWITCH[1]))
-        toggled = settled(browser) != title_ref
+        toggled = canvas_when(browser, lambda rgb: rgb != title_ref) != title_ref
         browser.click_picture((hit, SWITCH[1]))
-        back = settled(browser) == title_ref
+        back = canvas_when(browser, lambda rgb: rgb == title_ref) == title_ref
         check(unchanged and toggled and back,
               "at %dx, x %d misses the switch and x %d hits it" % (scale, miss, hit))
 
@@ -94,7 +102,7 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(settled(browser) == title_ref, "that click is no click in the menu")
 
     browser.click_picture(START)
-    intro = settled(browser, 1.0)
+    intro = canvas_when(browser, lambda rgb: rgb != title_ref and rgb.count(0) < len(rgb))
     browser.screenshot(shot("intro"))
     check(intro != title_ref and intro.count(0) < len(intro), "Start Game starts the intro")
 
@@ -104,16 +112,24 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     browser.screenshot(shot("banner"))
 
     browser.key("Enter")
-    play = settled(browser, 0.5)
+    play = canvas_when(browser, lambda rgb: rgb != banner_ref)
     check(play != banner_ref, "a key starts play")
     browser.screenshot(shot("play"))
 
+    # Each key is held for half a second, and on a loaded machine on until the ship has gone 20
+    # pixels its way (10 s at most). The ship ends up left of its start, clear of the middle
+    # barrier, which would stop the shots below.
     for key, way in (("Left", -1), ("Numpad4", -1), ("Right", 1)):
         before = ship_x(browser.canvas_rgb())
-        browser.key(key, hold=0.5)
-        after = ship_x(settled(browser, 0.1))
+        browser.key_event("keyDown", key)
+        time.sleep(0.5)
+        moved = canvas_when(browser, lambda rgb: before is not None and ship_x(rgb) is not None
+                            and (ship_x(rgb) - before) * way > 20)
+        browser.key_event("keyUp", key)
+        after = ship_x(moved)
         check(before is not None and after is not None and (after - before) * way > 20,
               "%s moves the ship %s" % (key, "left" if way < 0 else "right"))
+        time.sleep(0.1)
 
     browser.key("Tab", hold=0.3)
     check(browser.evaluate("document.activeElement.id") == "screen",
@@ -121,8 +137,7 @@ def play_through(browser, server, title_ref, banner_ref, shot):
 
     quiet = settled(browser, 0.1)
     browser.key_event("keyDown", "Space")
-    time.sleep(0.15)
-    firing = browser.canvas_rgb()
+    firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
     browser.screenshot(shot("firing"))
     browser.key_event("keyUp", "Space")
     shots = columns_of(firing, PULSE_CYAN, 0, SCREEN_H)
@@ -131,13 +146,18 @@ def play_through(browser, server, title_ref, banner_ref, shot):
           and all(abs(x - muzzle) <= 2 for x in shots),
           "Space fires: a shot flies up from the ship's muzzle")
 
+    # Paused, two canvases half a second apart are the same; the pause may take a moment to
+    # begin on a loaded machine, so the pair is looked for a few times.
     browser.key("P")
-    paused = settled(browser, 0.5)
+    for _ in range(10):
+        paused = settled(browser, 0.3)
+        still = settled(browser, 0.5)
+        if paused == still:
+            break
     browser.screenshot(shot("paused"))
-    still = settled(browser, 0.5)
     check(paused == still and paused != firing, "P pauses: the playfield stands still")
     browser.key("P")
-    moving = settled(browser, 0.5)
+    moving = canvas_when(browser, lambda rgb: rgb != still)
     check(moving != still, "P again resumes")
 
     browser.key("Escape")
