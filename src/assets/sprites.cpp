@@ -22,16 +22,6 @@ uint32_t read_le32(const std::array<unsigned char, 26>& bytes, size_t at) {
          static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
-// The set's current frame, or nullptr: a set without frames, or a frame number that the sprite
-// list's frame count made larger than the frames that were loaded, draws nothing.
-const uint32_t* current_image(const GameState& state, int32_t number) {
-  const SpriteSet* set = find_sprite_set(state, number);
-  if (set == nullptr || set->frame < 0) return nullptr;
-  const auto frame = static_cast<size_t>(set->frame);
-  if (frame >= set->frame_images.size()) return nullptr;
-  return set->frame_images[frame];
-}
-
 }  // namespace
 
 void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
@@ -132,14 +122,24 @@ void flip_sprite_clocks(GameState& state) {
   }
 }
 
+// A set without frames, or a frame number that the sprite list's frame count made larger than
+// the frames that were loaded, has no image and draws nothing.
+const uint32_t* sprite_image(const GameState& state, int32_t number) {
+  const SpriteSet* set = find_sprite_set(state, number);
+  if (set == nullptr || set->frame < 0) return nullptr;
+  const auto frame = static_cast<size_t>(set->frame);
+  if (frame >= set->frame_images.size()) return nullptr;
+  return set->frame_images[frame];
+}
+
 void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y) {
-  if (const uint32_t* image = current_image(state, set)) blit_keyed(image, x, y);
+  if (const uint32_t* image = sprite_image(state, set)) blit_keyed(image, x, y);
 }
 
 void draw_sprite_alpha(GameState& state, int32_t set, int32_t x, int32_t y, int32_t alpha) {
   if (alpha > 255) alpha = 255;
   if (alpha < 0) alpha = 0;
-  if (const uint32_t* image = current_image(state, set)) blit_blended(image, x, y, alpha);
+  if (const uint32_t* image = sprite_image(state, set)) blit_blended(image, x, y, alpha);
 }
 
 void free_sprites(GameState& state) {

@@ -62,6 +62,10 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
                         size_t budget_bytes = kSetBudgetBytes);
 void animate_sprites(GameState& state);
 void flip_sprite_clocks(GameState& state);
+// The current frame of a set as an image to blit, or nullptr when the set or that frame does
+// not exist. Drawing it is what draw_sprite does; a loop that draws many things of one set looks
+// it up once.
+const uint32_t* sprite_image(const GameState& state, int32_t set);
 void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y);
 void draw_sprite_alpha(GameState& state, int32_t set, int32_t x, int32_t y, int32_t alpha);
 void free_sprites(GameState& state);

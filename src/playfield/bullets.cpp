@@ -4,6 +4,7 @@
 
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
+#include "platform/platform.h"
 #include "playfield/slots.h"
 #include "playfield/units.h"
 #include "state/game_state.h"
@@ -51,10 +52,21 @@ void update_bullets(GameState& state) {
   });
 }
 
+// As draw_sprite for each live bullet, with the image looked up again only when the set
+// changes from one bullet to the next.
 void draw_bullets(GameState& state) {
   if (!state.bullets) return;
+  bool looked_up = false;
+  int32_t set = 0;
+  const uint32_t* image = nullptr;
   for (const Bullet& b : state.bullets->items()) {
-    if (b.damage > 0) draw_sprite(state, b.sprite, to_pixel(b.x), to_pixel(b.y));
+    if (b.damage <= 0) continue;
+    if (!looked_up || b.sprite != set) {
+      set = b.sprite;
+      image = sprite_image(state, set);
+      looked_up = true;
+    }
+    if (image != nullptr) blit_keyed(image, to_pixel(b.x), to_pixel(b.y));
   }
 }
 

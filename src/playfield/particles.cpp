@@ -2,6 +2,7 @@
 // moves every live particle and drops the dead ones by moving the last particle into their slot.
 #include "playfield/particles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/rounding.h"
@@ -67,13 +68,24 @@ void update_particles(GameState& state) {
   });
 }
 
+// As draw_sprite_alpha for each particle, with the image looked up again only when the set
+// changes: a burst is hundreds of particles of one set.
 void draw_particles(GameState& state) {
   if (!state.particles) return;
+  bool looked_up = false;
+  int32_t set = 0;
+  const uint32_t* image = nullptr;
   for (const Particle& p : state.particles->items()) {
     if (!(p.life > 0)) continue;
+    if (!looked_up || p.sprite != set) {
+      set = p.sprite;
+      image = sprite_image(state, set);
+      looked_up = true;
+    }
+    if (image == nullptr) continue;
     // The product of two floats is exact in double precision.
     const int32_t alpha = round_half_even(static_cast<double>(255.0f) * p.life);
-    draw_sprite_alpha(state, p.sprite, to_pixel(p.x), to_pixel(p.y), alpha);
+    blit_blended(image, to_pixel(p.x), to_pixel(p.y), std::clamp(alpha, 0, 255));
   }
 }
 
