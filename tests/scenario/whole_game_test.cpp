@@ -17,9 +17,9 @@
 #include "bot/bot.h"
 #include "platform/internal/pages.h"
 #include "playfield/formation.h"
+#include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
-#include "zorblax_tool/replay_run.h"
 
 namespace {
 

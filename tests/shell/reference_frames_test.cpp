@@ -15,10 +15,10 @@
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "replay/replay.h"
 #include "shell/program.h"
 #include "shell/title_menu.h"
 #include "state/game_state.h"
-#include "zorblax_tool/replay_run.h"
 
 namespace {
 

@@ -20,9 +20,14 @@
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "playfield/bullets.h"
+#include "playfield/formation.h"
+#include "playfield/objects.h"
+#include "playfield/particles.h"
+#include "playfield/ship.h"
+#include "replay/replay.h"
 #include "state/game_state.h"
 #include "support/png_reader.h"
-#include "zorblax_tool/replay_run.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
-#include "zorblax_tool/replay_run.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/script/script_platform.h"
+#include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
 #include "zorblax_tool/commands.h"
-#include "zorblax_tool/replay_run.h"
 
 namespace {
 

@@ -1,43 +1,19 @@
-// Runs a program on the scripted platform from a parsed script, writing a trace of every page
-// flip, screenshots at given times and the sound mix of the whole run. Kept in a header so that
-// tests can run the same replay in-process, with the real program or a small one of their own.
-#pragma once
+// The replay runner: the trace, the shots and the sound mix around one scripted run.
+#include "replay/replay.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "assets/sounds.h"
-#include "platform/script/script_platform.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
 #include "playfield/objects.h"
 #include "playfield/particles.h"
 #include "playfield/ship.h"
-#include "state/game_state.h"
 
-struct ReplayShot {
-  double time = 0;  // virtual seconds since start-up
-  std::string path;
-};
-
-struct ReplayOptions {
-  std::string trace_path;  // empty: no trace
-  std::vector<ReplayShot> shots;
-  std::string audio_path;  // empty: no sound mix
-};
-
-struct ReplayResult {
-  int status = 0;                     // the program's exit status; 0 when the script ended the run
-  bool script_ended = false;          // the run stopped at the script's `end`
-  std::vector<std::string> problems;  // shots or trace lines that could not be written
-};
-
-// "T:FILE.png": the time is everything before the first colon.
-inline bool parse_shot(const std::string& text, ReplayShot& shot) {
+bool parse_shot(const std::string& text, ReplayShot& shot) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
   const std::string time = text.substr(0, colon);
@@ -49,8 +25,7 @@ inline bool parse_shot(const std::string& text, ReplayShot& shot) {
   return true;
 }
 
-// One JSON object for the state at a page flip; a pool that does not exist gives null keys.
-inline std::string trace_line(const GameState& state) {
+std::string trace_line(const GameState& state) {
   std::string line;
   char number[64];
   auto key = [&](const char* name) {
@@ -117,9 +92,7 @@ inline std::string trace_line(const GameState& state) {
   return line;
 }
 
-// The trace's "sounds" value: the names of the sounds started since the last call, as a JSON
-// list; `next` counts the starts already listed.
-inline std::string trace_sounds(size_t& next) {
+std::string trace_sounds(size_t& next) {
   const std::vector<ScriptSound>& starts = script_sound_starts();
   std::string list = "[";
   for (; next < starts.size(); ++next) {
@@ -136,12 +109,8 @@ inline std::string trace_sounds(size_t& next) {
   return list + "]";
 }
 
-// Runs `program` (the game's run_program, or a test's own) on a fresh GameState until it exits
-// or the script ends. Shots are taken at the first flip at or after their time; a shot whose
-// time came while the program was waiting without flipping (a banner's key wait) is taken of
-// the visible page when the run stops.
-inline ReplayResult replay_program(const Script& script, const ReplayOptions& options,
-                                   void (*program)(GameState&)) {
+ReplayResult replay_program(const Script& script, const ReplayOptions& options,
+                            void (*program)(GameState&)) {
   ReplayResult result;
   std::FILE* trace = nullptr;
   if (!options.trace_path.empty()) {
