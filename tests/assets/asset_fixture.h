@@ -1,8 +1,6 @@
-// Shared helpers of the asset tests: a scratch working directory that files can be written into
-// by their game paths and a tiny 24-bit BMP writer.
+// Shared helpers of the asset tests: files written by their game paths into the working
+// directory (a ScratchWorkingDir) and a tiny 24-bit BMP writer.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,30 +10,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-
-// Makes a fresh directory the working directory for the life of the object, since the game
-// opens its files relative to it.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    old_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zorblax-assets-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path path_;
-};
 
 // Writes a file where the game will look for the given game path.
 inline void write_game_file(std::string_view game_path, const std::string& bytes) {

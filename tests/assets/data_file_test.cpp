@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "asset_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokenCases),
                          });
 
 TEST(DataFile, MissingFileReadsAsEmpty) {
-  ScratchDirectory scratch;
+  ScratchWorkingDir scratch;
   DataFile file("data\\missing.txt");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(next_data_token(file), "");
   EXPECT_TRUE(file.at_end());
@@ -122,7 +123,7 @@ TEST(DataFile, MissingFileReadsAsEmpty) {
 }
 
 TEST(DataFile, OpensByGamePath) {
-  ScratchDirectory scratch;
+  ScratchWorkingDir scratch;
   write_game_file("data\\list.txt", "// list\r\n2,ship  ,\"a, b\"\r\n");
   DataFile file("data\\list.txt");
   EXPECT_EQ(tokens_of(file), (std::vector<std::string>{"2", "ship  ", "a, b"}));

@@ -16,6 +16,7 @@
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -93,27 +94,16 @@ TEST(SoundList, LoadsTheShippedSoundsIntoTheirEventsSlots) {
 class SpoiltList : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zorblax_sound_list_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "data");
-    std::filesystem::copy(home_ / "sound", dir_ / "sound");
-    std::filesystem::current_path(dir_);
+    std::filesystem::create_directories("data");
+    std::filesystem::copy(scratch_.previous() / "sound", "sound");
     reset_script_platform(Script{});
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
   }
   void write_list(const std::string& text) {
     std::FILE* file = std::fopen("data/sounds.txt", "w");
     std::fputs(text.c_str(), file);
     std::fclose(file);
   }
-  std::filesystem::path home_;
-  std::filesystem::path dir_;
+  ScratchWorkingDir scratch_{"sound-list"};
 };
 
 TEST_F(SpoiltList, AMissingListIsSilence) {

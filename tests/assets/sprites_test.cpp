@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/sprite_sets.h"
 
 namespace {
@@ -42,7 +43,7 @@ uint32_t frame_colour(uint32_t k) {
 class Catalogue : public testing::Test {
  protected:
   void SetUp() override { start_platform(); }
-  ScratchDirectory scratch_;
+  ScratchWorkingDir scratch_;
   GameState state_;
 };
 

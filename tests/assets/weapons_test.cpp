@@ -7,12 +7,13 @@
 
 #include "asset_fixture.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 class WeaponTable : public testing::Test {
  protected:
-  ScratchDirectory scratch_;
+  ScratchWorkingDir scratch_;
   GameState state_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/internal/bmp.h"
 #include "platform/platform.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ std::vector<unsigned char> make_bmp(uint32_t width, uint32_t height, uint32_t bi
   return bytes;
 }
 
-std::string write_temp(const std::string& name, const std::vector<unsigned char>& bytes) {
-  std::string path =
-      ::testing::TempDir() + "zorblax_bmp_" + std::to_string(::getpid()) + "_" + name;
+std::string write_temp(const ScratchDir& scratch, const std::string& name,
+                       const std::vector<unsigned char>& bytes) {
+  std::string path = scratch.file(name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
@@ -86,12 +87,13 @@ struct GuardedSlot {
 };
 
 TEST(LoadBmp, TwentyFourBitRowsArePaddedToFourBytesAndStoredBottomUp) {
+  const ScratchDir scratch("bmp");
   // 3 x 2: each row is 9 bytes of pixels and 3 of padding, which holds junk on purpose.
   const std::vector<unsigned char> rows = {
       0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xAA, 0xBB, 0xCC,  // bottom row
       0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xDD, 0xEE, 0xFF,  // top row
   };
-  const std::string path = write_temp("rgb24_3x2.bmp", make_bmp(3, 2, 24, {}, rows));
+  const std::string path = write_temp(scratch, "rgb24_3x2.bmp", make_bmp(3, 2, 24, {}, rows));
   GuardedSlot slot(3 * 2 + 1);
   ASSERT_TRUE(load_bmp(path, slot.slot(), slot.words()));
   EXPECT_EQ(slot.slot()[0], image_header(3, 2));
@@ -101,41 +103,45 @@ TEST(LoadBmp, TwentyFourBitRowsArePaddedToFourBytesAndStoredBottomUp) {
 }
 
 TEST(LoadBmp, ThirtyTwoBitPixelsKeepTheirFourthByte) {
+  const ScratchDir scratch("bmp");
   const std::vector<unsigned char> rows = {0x11, 0x22, 0x33, 0x00, 0xFF, 0x00, 0xFF, 0x80};
-  const std::string path = write_temp("rgb32.bmp", make_bmp(2, 1, 32, {}, rows));
+  const std::string path = write_temp(scratch, "rgb32.bmp", make_bmp(2, 1, 32, {}, rows));
   GuardedSlot slot(3);
   ASSERT_TRUE(load_bmp(path, slot.slot(), slot.words()));
   EXPECT_EQ(slot.pixels(), (std::vector<uint32_t>{0x00332211u, 0x80FF00FFu}));
 }
 
 TEST(LoadBmp, PalettedPixelsArePackedFromTheHighBitsAndIndicesPastTheTableAreBlack) {
+  const ScratchDir scratch("bmp");
   const std::vector<uint32_t> palette = {0x102030u, 0x405060u, 0xFF00FFu};
   // 1 bit, 10 wide: 10110000 01......, then padding to 4 bytes.
   const std::string one =
-      write_temp("pal1.bmp", make_bmp(10, 1, 1, palette, {0xB0, 0x40, 0x00, 0x00}));
+      write_temp(scratch, "pal1.bmp", make_bmp(10, 1, 1, palette, {0xB0, 0x40, 0x00, 0x00}));
   GuardedSlot slot1(11);
   ASSERT_TRUE(load_bmp(one, slot1.slot(), slot1.words()));
   const uint32_t a = palette[0], b = palette[1];
   EXPECT_EQ(slot1.pixels(), (std::vector<uint32_t>{b, a, b, b, a, a, a, a, a, b}));
 
   // 4 bits, 3 wide: indices 2, 1, 7 (past the three entries of the table).
-  const std::string four = write_temp("pal4.bmp", make_bmp(3, 1, 4, palette, {0x21, 0x70, 0, 0}));
+  const std::string four =
+      write_temp(scratch, "pal4.bmp", make_bmp(3, 1, 4, palette, {0x21, 0x70, 0, 0}));
   GuardedSlot slot4(4);
   ASSERT_TRUE(load_bmp(four, slot4.slot(), slot4.words()));
   EXPECT_EQ(slot4.pixels(), (std::vector<uint32_t>{0xFF00FFu, b, 0u}));
 
   // 8 bits: index 255 of a three-entry table.
   const std::string eight =
-      write_temp("pal8.bmp", make_bmp(3, 1, 8, palette, {0x00, 0xFF, 0x02, 0x00}));
+      write_temp(scratch, "pal8.bmp", make_bmp(3, 1, 8, palette, {0x00, 0xFF, 0x02, 0x00}));
   GuardedSlot slot8(4);
   ASSERT_TRUE(load_bmp(eight, slot8.slot(), slot8.words()));
   EXPECT_EQ(slot8.pixels(), (std::vector<uint32_t>{a, 0u, 0xFF00FFu}));
 }
 
 TEST(LoadBmp, FileEndingEarlyKeepsTheRowsItLacks) {
+  const ScratchDir scratch("bmp");
   // Three rows declared, one and a half present: only the bottom row is read.
   const std::vector<unsigned char> rows = {1, 2, 3, 0, 4, 5};
-  const std::string path = write_temp("short.bmp", make_bmp(1, 3, 24, {}, rows));
+  const std::string path = write_temp(scratch, "short.bmp", make_bmp(1, 3, 24, {}, rows));
   GuardedSlot slot(4);
   ASSERT_TRUE(load_bmp(path, slot.slot(), slot.words()));
   EXPECT_EQ(slot.slot()[0], image_header(1, 3));
@@ -144,7 +150,8 @@ TEST(LoadBmp, FileEndingEarlyKeepsTheRowsItLacks) {
 }
 
 TEST(LoadBmp, ImageSmallerThanItsSlotFillsOnlyItsOwnSize) {
-  const std::string path = write_temp("small.bmp", make_bmp(1, 1, 24, {}, {9, 8, 7, 0}));
+  const ScratchDir scratch("bmp");
+  const std::string path = write_temp(scratch, "small.bmp", make_bmp(1, 1, 24, {}, {9, 8, 7, 0}));
   GuardedSlot slot(10);
   ASSERT_TRUE(load_bmp(path, slot.slot(), slot.words()));
   EXPECT_EQ(slot.slot()[0], image_header(1, 1));
@@ -154,6 +161,7 @@ TEST(LoadBmp, ImageSmallerThanItsSlotFillsOnlyItsOwnSize) {
 
 // Each refused file must leave every word of the slot as it was.
 TEST(LoadBmp, RefusedFilesLeaveTheSlotUntouched) {
+  const ScratchDir scratch("bmp");
   const std::vector<unsigned char> good = make_bmp(2, 2, 24, {}, std::vector<unsigned char>(16, 7));
   struct Case {
     const char* name;
@@ -181,7 +189,7 @@ TEST(LoadBmp, RefusedFilesLeaveTheSlotUntouched) {
     std::vector<unsigned char> bytes = good;
     if (c.width == 2) put_u16(bytes, c.at, c.value);
     if (c.width == 4) put_u32(bytes, c.at, c.value);
-    const std::string path = write_temp(std::string("bad_") + c.name + ".bmp", bytes);
+    const std::string path = write_temp(scratch, std::string("bad_") + c.name + ".bmp", bytes);
     GuardedSlot slot(5);
     EXPECT_EQ(read_bmp(path, slot.slot(), c.slot_words).fault, c.fault) << c.name;
     EXPECT_FALSE(load_bmp(path, slot.slot(), c.slot_words)) << c.name;
@@ -189,17 +197,16 @@ TEST(LoadBmp, RefusedFilesLeaveTheSlotUntouched) {
   }
   GuardedSlot slot(5);
   EXPECT_FALSE(load_bmp("no\\such\\file.bmp", slot.slot(), slot.words()));
-  const std::string stub = write_temp("stub.bmp", {'B', 'M', 0, 0, 0});
+  const std::string stub = write_temp(scratch, "stub.bmp", {'B', 'M', 0, 0, 0});
   EXPECT_EQ(read_bmp(stub, slot.slot(), slot.words()).fault, BmpFault::kShortHeader);
-  const std::string empty = write_temp("empty.bmp", {});
+  const std::string empty = write_temp(scratch, "empty.bmp", {});
   EXPECT_EQ(read_bmp(empty, slot.slot(), slot.words()).fault, BmpFault::kNotBmp);
   EXPECT_TRUE(slot.untouched() && slot.guards_intact());
 }
 
 TEST(LoadBmp, GamePathsUseBackslashes) {
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / ("zorblax_bmp_dir_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const ScratchDir scratch("bmp");
+  const fs::path& dir = scratch.path();
   const std::vector<unsigned char> bytes = make_bmp(1, 1, 24, {}, {1, 2, 3, 0});
   std::ofstream((dir / "f.bmp").string(), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "support/png_reader.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -365,8 +366,8 @@ TEST(ScriptPng, VisiblePageRoundTrips) {
   put_pixel(319, 0, 0x00FF00);
   put_pixel(0, 239, 0x0000FF);
   put_pixel(319, 239, 0xFFFFFF);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "zorblax_script_platform_test.png").string();
+  const ScratchDir scratch("page-png");
+  const std::string path = scratch.file("page.png");
 
   ASSERT_TRUE(save_page_png(path, 1));
   int width = 0;
@@ -391,7 +392,6 @@ TEST(ScriptPng, VisiblePageRoundTrips) {
 
   EXPECT_FALSE(save_page_png(path, 2));  // no such page
   EXPECT_FALSE(save_page_png("/nonexistent-dir/x.png"));
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/internal/wav.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -151,13 +152,9 @@ TEST(WavReader, RefusesHostileFilesAndLeavesTheSamplesAlone) {
   }
 }
 
-std::string temp_file(const std::string& name) {
-  return (fs::temp_directory_path() / ("zorblax_wav_test_" + std::to_string(::getpid()) + name))
-      .string();
-}
-
 TEST(WavReader, RefusesHugeAndMissingFilesBeforeReadingThem) {
-  const std::string path = temp_file("huge.wav");
+  const ScratchDir scratch("wav");
+  const std::string path = scratch.file("huge.wav");
   {
     Bytes bytes = plain_wav({1, 2});
     bytes.resize(kMaxWavBytes + 1, 0);

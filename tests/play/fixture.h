@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "playfield/ship.h"
 #include "playfield/stars.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/sprite_sets.h"
 #include "support/timeline.h"
 
@@ -115,10 +115,6 @@ class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_dir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zorblax_play_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "data");
     write_file("data/weapon.txt", "2\nGun, 21, 1, 7, 0, 0.25, 200\nLaser, 22, 2, 7, 0, 0.2, 300\n");
     // Three aliens of the first weapon in a row, for every level.
@@ -131,7 +127,6 @@ class PlayTest : public ::testing::Test {
   void TearDown() override {
     set_flip_hook(nullptr);
     std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(dir_);
   }
 
   void write_file(const std::string& name, const std::string& text) {
@@ -185,8 +180,9 @@ class PlayTest : public ::testing::Test {
   GameState state_;
 
  private:
+  ScratchDir scratch_{"play"};
   std::filesystem::path previous_dir_;
-  std::filesystem::path dir_;
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 }  // namespace play_test

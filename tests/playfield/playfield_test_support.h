@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/sprite_sets.h"
 
 namespace playfield_test {
@@ -112,27 +112,16 @@ inline uint32_t pixel_at(int x, int y) {
   return work_pixels()[y * page_width() + x] & 0xFFFFFF;
 }
 
-// A level file in a fresh temporary directory, removed when the test ends.
+// A level file in a scratch directory of its own.
 class TempLevel {
  public:
-  explicit TempLevel(const std::string& text) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zorblax_level_" + std::to_string(getpid()) + "_" + std::to_string(next_id_++));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "m0.txt").string();
+  explicit TempLevel(const std::string& text) : path_(dir_.file("m0.txt")) {
     std::ofstream(path_, std::ios::binary) << text;
   }
-  ~TempLevel() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  TempLevel(const TempLevel&) = delete;
-  TempLevel& operator=(const TempLevel&) = delete;
   const std::string& path() const { return path_; }
 
  private:
-  static inline int next_id_ = 0;
-  std::filesystem::path dir_;
+  ScratchDir dir_{"level"};
   std::string path_;
 };
 

@@ -20,6 +20,7 @@
 #include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -185,13 +186,6 @@ TEST(WholeGame, LostByInvasion) {
   EXPECT_TRUE(game.pools_released);
 }
 
-// Builds of other checkouts run these same tests on the same machine at the same time, so a
-// trace file carries the process id: a fixed name in the shared temporary folder would be
-// written over or removed under the test.
-std::string own_temp_path(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
-}
-
 // The recorder: the bot's input, written as a script and replayed without the bot, plays the
 // same game. ZORBLAX_RECORD_WHOLE_GAME=FILE also saves the script, which is how
 // whole_game.script beside this test was made.
@@ -202,7 +196,8 @@ TEST(WholeGame, RecordedInputReplaysTheSameGame) {
   if (const char* path = std::getenv("ZORBLAX_RECORD_WHOLE_GAME")) {
     std::ofstream(path) << run.script;
   }
-  const std::string trace = own_temp_path("bot_round_trip.trace");
+  const ScratchDir scratch("whole-game");
+  const std::string trace = scratch.file("bot_round_trip.trace");
   const ReplayResult replay = replay_with_trace(run.script, trace);
   EXPECT_EQ(replay.status, 0);
   EXPECT_FALSE(replay.script_ended);
@@ -210,7 +205,6 @@ TEST(WholeGame, RecordedInputReplaysTheSameGame) {
   const TraceSummary summary = read_trace(trace);
   EXPECT_EQ(summary.levels, run.games[0].levels);
   EXPECT_EQ(summary.ending_frames, run.games[0].ending_frames);
-  std::remove(trace.c_str());
 }
 
 TEST(WholeGame, CommittedScriptReachesTheEnding) {
@@ -218,12 +212,12 @@ TEST(WholeGame, CommittedScriptReachesTheEnding) {
   ASSERT_TRUE(in) << "whole_game.script is missing";
   std::stringstream text;
   text << in.rdbuf();
-  const std::string trace = own_temp_path("whole_game_script.trace");
+  const ScratchDir scratch("whole-game");
+  const std::string trace = scratch.file("whole_game_script.trace");
   const ReplayResult replay = replay_with_trace(text.str(), trace);
   EXPECT_EQ(replay.status, 0);
   EXPECT_FALSE(replay.script_ended);
   const TraceSummary summary = read_trace(trace);
   EXPECT_EQ(summary.levels, kAllLevels);
   EXPECT_GT(summary.ending_frames, 0);
-  std::remove(trace.c_str());
 }

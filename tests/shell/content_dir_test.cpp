@@ -1,5 +1,6 @@
 // Where the game looks for its content when it is started outside its content directory.
 #include "shell/content_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,18 +18,11 @@ class ContentDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
     old_dir_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            ("zorblax-content-dir-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "prefix" / "bin");
     fs::create_directories(root_ / "elsewhere");
     fs::current_path(root_ / "elsewhere");
   }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(old_dir_); }
   static void make_content(const fs::path& dir) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "sprites.txt") << "0\n";
@@ -36,7 +30,8 @@ class ContentDirectory : public ::testing::Test {
   std::string executable() const { return (root_ / "prefix" / "bin" / "zorblax").string(); }
 
   fs::path old_dir_;
-  fs::path root_;
+  ScratchDir scratch_{"content-dir"};
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(ContentDirectory, WorkingDirectoryWithContentIsKept) {

@@ -19,6 +19,7 @@
 #include "shell/program.h"
 #include "shell/title_menu.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ const ReferenceCase kCases[] = {
 };
 
 // Runs the real program on the scripted platform, as `zorblax-tool replay` does, and returns
-// the path of the frame shown at the case's time.
-std::string render(const ReferenceCase& reference, int run) {
+// the path of the frame shown at the case's time, saved in `scratch`.
+std::string render(const ReferenceCase& reference, int run, const ScratchDir& scratch) {
   Script script;
   std::string error;
   EXPECT_TRUE(parse_script(std::string(kToBanner) + reference.script, script, error)) << error;
@@ -90,10 +91,7 @@ std::string render(const ReferenceCase& reference, int run) {
   // fire and the stars the same on every run, whatever the platform's default becomes.
   script.settings.clock_origin = 3000.25;
   ReplayOptions options;
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("zorblax-" + std::string(reference.name) + "-" + std::to_string(::getpid()) +
-                       "-" + std::to_string(run) + ".png"))
-                         .string();
+  std::string path = scratch.file(std::string(reference.name) + "-" + std::to_string(run) + ".png");
   options.shots.push_back({reference.shot_time, path});
   const ReplayResult result = replay_program(script, options, run_program);
   EXPECT_TRUE(result.script_ended) << reference.name << ": the program left before the script end";
@@ -118,7 +116,7 @@ void expect_same_frame(const Frame& actual, const Frame& expected, const std::st
 }
 
 // Compares the frame at frame_path with tests/shell/reference/NAME.png, after writing it there
-// when the pictures are being drawn anew. The frame file is removed.
+// when the pictures are being drawn anew.
 void expect_matches_picture(const std::string& frame_path, const std::string& name) {
   const std::string picture = ZORBLAX_SOURCE_DIR "/tests/shell/reference/" + name + ".png";
   if (updating_references()) {
@@ -128,7 +126,6 @@ void expect_matches_picture(const std::string& frame_path, const std::string& na
   }
   Frame actual, expected;
   ASSERT_TRUE(read_frame(frame_path, actual));
-  std::filesystem::remove(frame_path);
   ASSERT_TRUE(read_frame(picture, expected))
       << picture << " is missing; run once with ZORBLAX_UPDATE_REFERENCES=1 to draw it";
   expect_same_frame(actual, expected, name);
@@ -140,7 +137,7 @@ void expect_matches_picture(const std::string& frame_path, const std::string& na
 
 // Draws the menu with the shipped content and saves the second frame the window showed (the
 // first flip after opening the screen shows the other, still black, page).
-std::string render_title_menu() {
+std::string render_title_menu(const ScratchDir& scratch) {
   reset_script_platform(Script{});
   auto state = std::make_unique<GameState>();
   init_game(*state);
@@ -153,21 +150,21 @@ std::string render_title_menu() {
   } catch (const StopRun&) {
   }
   set_flip_hook(nullptr);
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("zorblax-title-" + std::to_string(::getpid()) + ".png"))
-                         .string();
+  std::string path = scratch.file("title.png");
   EXPECT_TRUE(save_page_png(path));
   return path;
 }
 
 TEST(ReferenceFrameTest, TitleMenuMatchesItsPicture) {
-  expect_matches_picture(render_title_menu(), "title");
+  const ScratchDir scratch("reference");
+  expect_matches_picture(render_title_menu(scratch), "title");
 }
 
 TEST(ReferenceFramesTest, BannerAndPauseMatchTheirPictures) {
+  const ScratchDir scratch("reference");
   for (const ReferenceCase& reference : kCases) {
     SCOPED_TRACE(reference.name);
-    expect_matches_picture(render(reference, 0), reference.name);
+    expect_matches_picture(render(reference, 0, scratch), reference.name);
   }
 }
 
@@ -175,13 +172,12 @@ TEST(ReferenceFramesTest, BannerAndPauseMatchTheirPictures) {
 // clock would draw it differently the second time in the same process.
 TEST(ReferenceFramesTest, PausedFrameIsTheSameOnEveryRun) {
   const ReferenceCase& paused = kCases[1];
+  const ScratchDir scratch("reference");
   Frame first, second;
-  const std::string first_path = render(paused, 1);
-  const std::string second_path = render(paused, 2);
+  const std::string first_path = render(paused, 1, scratch);
+  const std::string second_path = render(paused, 2, scratch);
   ASSERT_TRUE(read_frame(first_path, first));
   ASSERT_TRUE(read_frame(second_path, second));
-  std::filesystem::remove(first_path);
-  std::filesystem::remove(second_path);
   expect_same_frame(second, first, "paused, run twice");
 }
 

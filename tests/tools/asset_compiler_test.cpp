@@ -17,6 +17,7 @@
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ const std::string kCompiler = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-assets
 
 class AssetCompilerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zorblax-assets-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "src");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "src"); }
 
   fs::path write_source(const std::string& name, const std::string& text) {
     fs::path path = dir_ / "src" / (name + ".txt");
@@ -52,7 +46,8 @@ class AssetCompilerTest : public ::testing::Test {
     return slot;
   }
 
-  fs::path dir_;
+  ScratchDir scratch_{"assets"};
+  const fs::path dir_ = scratch_.path();
 };
 
 // Two frames 5 or 9 pixels wide: widths that leave padding at the end of every row at every

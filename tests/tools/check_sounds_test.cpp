@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -20,19 +21,13 @@ const fs::path kShipped = fs::path(ZORBLAX_BINARY_DIR) / "content";
 
 class SoundCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zorblax-sound-check-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::copy(kShipped, dir_, fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::copy(kShipped, dir_, fs::copy_options::recursive); }
   RunResult check() { return run_command(kTool + " check " + dir_.string()); }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(dir_ / path, std::ios::binary) << text;
   }
-  fs::path dir_;
+  ScratchDir scratch_{"sound-check"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(SoundCheck, TheShippedSoundsAllPlay) {

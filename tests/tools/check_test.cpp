@@ -13,6 +13,7 @@
 
 #include "playfield/formation.h"
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -67,11 +68,10 @@ TEST(ContentCheck, ShippedContentIsClean) {
 class BrokenContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    // ctest runs the cases side by side, each in its own process: each gets its own tree.
-    dir_ = fs::temp_directory_path() /
-           ("zorblax-check-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    // The cases of a table call this again, each for a tree of its own.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      fs::remove_all(entry.path());
+    }
     fs::create_directories(dir_ / "data");
     fs::copy(kShipped / "art", dir_ / "art", fs::copy_options::recursive);
     fs::copy_file(kShipped / "data" / "sprites.txt", dir_ / "data" / "sprites.txt");
@@ -85,11 +85,11 @@ class BrokenContent : public ::testing::Test {
           "1,2\n");
     }
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   RunResult check() { return run_command(kTool + " check " + dir_.string()); }
 
-  fs::path dir_;
+  ScratchDir scratch_{"check"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(BrokenContent, FixtureIsClean) {
@@ -212,7 +212,9 @@ TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
        "data/m1.txt: 2147483647 x 2147483647 cells is more than the game's"},
       {"garbage level",
        [](const fs::path& d) {
-         write_file(d / "data" / "m4.txt", std::string("\x7f\x01" "ELF\xff\0\xfe,zz", 11));
+         write_file(d / "data" / "m4.txt", std::string("\x7f\x01"
+                                                       "ELF\xff\0\xfe,zz",
+                                                       11));
        },
        "data/m4.txt: the sizes '\\x7F\\x01ELF\\xFF\\x00\\xFE' and 'zz' are not numbers"},
       {"level that is a folder",

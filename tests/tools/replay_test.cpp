@@ -28,6 +28,7 @@
 #include "replay/replay.h"
 #include "state/game_state.h"
 #include "support/png_reader.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -105,13 +106,6 @@ std::vector<TraceRow> read_trace(const std::string& path) {
   return rows;
 }
 
-// ctest runs the cases side by side in their own processes; each keeps its files apart.
-std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          ("zorblax_replay_test_" + std::to_string(::getpid()) + "_" + name))
-      .string();
-}
-
 Script parse(const std::string& text) {
   Script script;
   std::string error;
@@ -158,8 +152,9 @@ void little_program(GameState& state) {
 }
 
 TEST(ReplayInProcess, TraceKeysValuesNullsShotAndExitStatus) {
-  const std::string trace = temp_path("little.jsonl");
-  const std::string shot = temp_path("little.png");
+  const ScratchDir scratch("replay");
+  const std::string trace = scratch.file("little.jsonl");
+  const std::string shot = scratch.file("little.png");
   ReplayOptions options;
   options.trace_path = trace;
   options.shots.push_back({0.015, shot});
@@ -205,8 +200,6 @@ TEST(ReplayInProcess, TraceKeysValuesNullsShotAndExitStatus) {
   EXPECT_EQ(rgb[0], 0xC0);
   EXPECT_EQ(rgb[1], 0x10);
   EXPECT_EQ(rgb[2], 0x20);
-  std::filesystem::remove(trace);
-  std::filesystem::remove(shot);
 }
 
 // A banner that waits for a key shows one picture for as long as the wait lasts and flips no
@@ -219,8 +212,9 @@ void waiting_program(GameState&) {
 }
 
 TEST(ReplayInProcess, ScriptEndStopsTheRunAndShotsDueDuringAWaitAreKept) {
-  const std::string early = temp_path("wait-early.png");
-  const std::string late = temp_path("wait-late.png");
+  const ScratchDir scratch("replay");
+  const std::string early = scratch.file("wait-early.png");
+  const std::string late = scratch.file("wait-late.png");
   ReplayOptions options;
   options.shots = {{0.5, early}, {9, late}};
   const ReplayResult result = replay_program(parse("1 end\n"), options, waiting_program);
@@ -238,7 +232,6 @@ TEST(ReplayInProcess, ScriptEndStopsTheRunAndShotsDueDuringAWaitAreKept) {
   const size_t inside = (size_t{15} * 320 + 15) * 3;
   EXPECT_EQ(rgb[inside], 0xFF);
   EXPECT_EQ(rgb[0], 0);
-  std::filesystem::remove(early);
 }
 
 TEST(ReplayInProcess, ShotOptionsAndAnUnwritableTrace) {
@@ -266,10 +259,11 @@ struct ToolRun {
   std::string trace;
 };
 
-ToolRun run_tool(const std::string& script_name, const std::string& extra = "") {
+ToolRun run_tool(const ScratchDir& scratch, const std::string& script_name,
+                 const std::string& extra = "") {
   ToolRun run;
-  run.trace = temp_path(script_name + ".jsonl");
-  std::filesystem::remove(run.trace);
+  run.trace = scratch.file(script_name + ".jsonl");
+  std::filesystem::remove(run.trace);  // a second run of the script writes it anew
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string script =
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/" + script_name;
@@ -282,7 +276,8 @@ ToolRun run_tool(const std::string& script_name, const std::string& extra = "") 
 }
 
 TEST(ReplayTool, TitleMenuSwitchesFullscreenAndQuits) {
-  const ToolRun run = run_tool("title_quit.script");
+  const ScratchDir scratch("replay");
+  const ToolRun run = run_tool(scratch, "title_quit.script");
   EXPECT_EQ(run.status, 0);
   const std::vector<TraceRow> rows = read_trace(run.trace);
   ASSERT_FALSE(rows.empty());
@@ -306,13 +301,12 @@ TEST(ReplayTool, TitleMenuSwitchesFullscreenAndQuits) {
   // Quit at 0.3 s ends the program within a frame, long before the script's end at 5 s.
   EXPECT_GE(*rows.back()["t"], 0.3);
   EXPECT_LT(*rows.back()["t"], 0.31);
-  std::filesystem::remove(run.trace);
 }
 
 TEST(ReplayTool, StartsAGameAndMovesTheShip) {
-  const std::string shot = temp_path("start_game.png");
-  std::filesystem::remove(shot);
-  const ToolRun run = run_tool("start_game.script", "--shot 2.5:'" + shot + "'");
+  const ScratchDir scratch("replay");
+  const std::string shot = scratch.file("start_game.png");
+  const ToolRun run = run_tool(scratch, "start_game.script", "--shot 2.5:'" + shot + "'");
   EXPECT_EQ(run.status, 0);  // stopped by the script's end
   const std::vector<TraceRow> rows = read_trace(run.trace);
   ASSERT_FALSE(rows.empty());
@@ -364,8 +358,6 @@ TEST(ReplayTool, StartsAGameAndMovesTheShip) {
   EXPECT_TRUE(read_png(shot, width, height, rgb));
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
-  std::filesystem::remove(shot);
-  std::filesystem::remove(run.trace);
 }
 
 std::string read_text(const std::string& path) {
@@ -376,21 +368,22 @@ std::string read_text(const std::string& path) {
 // The random seed comes from the virtual clock, so the whole game, aliens' fire included, plays
 // out alike every time the same script is replayed.
 TEST(ReplayTool, SameScriptSameTrace) {
-  const ToolRun first = run_tool("start_game.script");
+  const ScratchDir scratch("replay");
+  const ToolRun first = run_tool(scratch, "start_game.script");
   const std::string first_trace = read_text(first.trace);
-  const ToolRun second = run_tool("start_game.script");
+  const ToolRun second = run_tool(scratch, "start_game.script");
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(second.status, 0);
   EXPECT_FALSE(first_trace.empty());
   EXPECT_TRUE(first_trace == read_text(second.trace));
-  std::filesystem::remove(second.trace);
 }
 
 TEST(ReplayTool, RefusesAMalformedScriptWithItsLine) {
-  const std::string script = temp_path("bad.script");
+  const ScratchDir scratch("replay");
+  const std::string script = scratch.file("bad.script");
   std::ofstream(script) << "0.1 down 1\n0.2 jump\n";
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
-  const std::string errors = temp_path("bad.err");
+  const std::string errors = scratch.file("bad.err");
   const int raw =
       std::system(("'" + tool + "' replay '" + script + "' 2> '" + errors + "'").c_str());
   EXPECT_TRUE(WIFEXITED(raw));
@@ -398,8 +391,6 @@ TEST(ReplayTool, RefusesAMalformedScriptWithItsLine) {
   const std::string message = read_text(errors);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
   EXPECT_NE(message.find("jump"), std::string::npos) << message;
-  std::filesystem::remove(script);
-  std::filesystem::remove(errors);
 }
 
 }  // namespace

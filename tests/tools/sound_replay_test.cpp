@@ -22,15 +22,11 @@
 #include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path temp_dir(const std::string& name) {
-  return fs::temp_directory_path() /
-         ("zorblax_sound_replay_" + std::to_string(::getpid()) + "_" + name);
-}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -68,8 +64,8 @@ struct GameRecord {
 
 GameRecord replay_whole_game(const std::string& name, void (*spoil)(const fs::path& dir)) {
   const fs::path home = fs::current_path();
-  const fs::path dir = temp_dir(name);
-  fs::remove_all(dir);
+  const ScratchDir scratch("sound-replay-" + name);
+  const fs::path dir = scratch.path();
   fs::copy(home, dir, fs::copy_options::recursive);
   spoil(dir);
   std::ifstream file(std::string(ZORBLAX_SOURCE_DIR) + "/tests/scenario/whole_game.script");
@@ -90,7 +86,6 @@ GameRecord replay_whole_game(const std::string& name, void (*spoil)(const fs::pa
   GameRecord record;
   record.trace = read_bytes(options.trace_path);
   for (const ReplayShot& shot : options.shots) record.shots.push_back(read_bytes(shot.path));
-  fs::remove_all(dir);
   return record;
 }
 
@@ -149,12 +144,10 @@ void tone_program(GameState&) {
 class ToneReplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    tone_dir = temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(tone_dir);
+    tone_dir = scratch_.path();
     write_sound(tone_dir / "tone.wav", 1000, kToneLength);
     write_sound(tone_dir / "hum.wav", 300, 100);
   }
-  void TearDown() override { fs::remove_all(tone_dir); }
 
   std::vector<int16_t> replay(const std::string& script, std::string* trace = nullptr) {
     ReplayOptions options;
@@ -167,6 +160,8 @@ class ToneReplay : public ::testing::Test {
     if (trace != nullptr) *trace = read_bytes(options.trace_path);
     return read_mix(options.audio_path);
   }
+
+  ScratchDir scratch_{"tone"};
 };
 
 TEST_F(ToneReplay, EachSoundStartsAtTheSampleOfItsVirtualTime) {
@@ -211,8 +206,8 @@ TEST_F(ToneReplay, MMutesAndUnmutesTheMixButNotTheRequests) {
 // The real game on the tool: the title menu's click is heard at its own sample and nothing
 // before it.
 TEST(SoundReplay, TheToolRendersTheMenuClickAtItsSample) {
-  const fs::path dir = temp_dir("tool");
-  fs::create_directories(dir);
+  const ScratchDir scratch("sound-tool");
+  const fs::path dir = scratch.path();
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string script =
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/title_quit.script";
@@ -240,7 +235,6 @@ TEST(SoundReplay, TheToolRendersTheMenuClickAtItsSample) {
   for (size_t i = start + click.size(); i < static_cast<size_t>(sample_of(0.3)); ++i)
     ASSERT_EQ(mix[i], 0) << i;
   EXPECT_NE(read_bytes(trace_path).find("\"sounds\":[\"menu_click\"]"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "support/png_reader.h"
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
 // BMP files the build writes with ImageMagick, each beside its picture as RGB triples.
 const fs::path kBmpFiles = fs::path(ZORBLAX_BMP_FILES);
 
-std::string scratch_file(const std::string& name, const std::string& bytes) {
-  const fs::path path =
-      fs::temp_directory_path() / ("zorblax-tool-test-" + std::to_string(::getpid()) + "-" + name);
+std::string scratch_file(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir.file(name);
   std::ofstream(path, std::ios::binary) << bytes;
-  return path.string();
+  return path;
 }
 
 std::string slurp(const fs::path& path) {
@@ -50,10 +50,11 @@ TEST(TokensCommand, PrintsEachTokenWithItsNumber) {
       {"a\\b,[x],\t\x01\xff", "[a\\x5Cb] 0\n[\\x5Bx\\x5D] 0\n[\\x01\\xFF] 0\n"},
       {"0.1", "[0.1] 0.10000000000000001\n"},
   };
+  const ScratchDir scratch("tool");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     const RunResult result =
-        run_command(kTool + " tokens '" + scratch_file("t.txt", c.bytes) + "'");
+        run_command(kTool + " tokens '" + scratch_file(scratch, "t.txt", c.bytes) + "'");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.expected);
   }
@@ -66,8 +67,8 @@ TEST(TokensCommand, MissingFileIsAnError) {
 }
 
 TEST(BmpCommand, WritesThePictureAsPam) {
-  const fs::path pam = fs::temp_directory_path() /
-                       ("zorblax-tool-test-" + std::to_string(::getpid()) + "-rgb24.pam");
+  const ScratchDir scratch("tool");
+  const fs::path pam = scratch.path() / "rgb24.pam";
   const RunResult result = run_command(kTool + " bmp '" + (kBmpFiles / "rgb24_big.bmp").string() +
                                        "' > '" + pam.string() + "'");
   ASSERT_EQ(result.status, 0) << result.output;
@@ -96,10 +97,11 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
       {"refused_rgb565.bmp", "unsupported header size 124"},
       {"refused_rle8.bmp", "compressed BMP"},
   };
+  const ScratchDir scratch("tool");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string out = scratch_file("refused.out", "");
-    const std::string err = scratch_file("refused.err", "");
+    const std::string out = scratch_file(scratch, "refused.out", "");
+    const std::string err = scratch_file(scratch, "refused.err", "");
     // In a subshell, so the streams go where this test sends them.
     const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpFiles / c.file).string() +
                                          "' > '" + out + "' 2> '" + err + "')");
@@ -109,7 +111,8 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
-  const RunResult text = run_command(kTool + " bmp '" + scratch_file("x.bmp", "hello") + "'");
+  const RunResult text =
+      run_command(kTool + " bmp '" + scratch_file(scratch, "x.bmp", "hello") + "'");
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
 }

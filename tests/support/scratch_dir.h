@@ -1,0 +1,73 @@
+// A directory of a test's own for the files it writes: made fresh under the system's temporary
+// directory with a name no other test or process can take (the test's name and a unique
+// ending), and removed with the object, unless the test has failed or ZORBLAX_KEEP_SCRATCH is
+// set: then it is kept and its path printed, for a look at what the test saw.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view label = "scratch") {
+    std::string name = "zorblax-" + std::string(label);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test != nullptr) name += std::string("-") + test->test_suite_name() + "." + test->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';  // parameterised tests' names
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot make a scratch directory", pattern,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    if (std::getenv("ZORBLAX_KEEP_SCRATCH") != nullptr || ::testing::Test::HasFailure()) {
+      std::fprintf(stderr, "scratch directory kept: %s\n", path_.c_str());
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of a file or folder inside, as a string for the APIs that take one.
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A scratch directory that is the working directory for the object's life, since the game
+// opens its files relative to it.
+class ScratchWorkingDir : public ScratchDir {
+ public:
+  explicit ScratchWorkingDir(std::string_view label = "scratch")
+      : ScratchDir(label), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+  }
+  ~ScratchWorkingDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  ScratchWorkingDir(const ScratchWorkingDir&) = delete;
+  ScratchWorkingDir& operator=(const ScratchWorkingDir&) = delete;
+
+  // The working directory before this one.
+  const std::filesystem::path& previous() const { return previous_; }
+
+ private:
+  std::filesystem::path previous_;
+};
