@@ -35,7 +35,7 @@ inline SpriteSet image_set(uint32_t width, uint32_t height,
 inline SpriteSet solid_set(uint32_t width, uint32_t height, int frames,
                            const std::function<uint32_t(int frame)>& colour) {
   std::vector<std::vector<uint32_t>> images;
-  images.reserve(static_cast<size_t>(frames));
+  images.reserve(static_cast<size_t>(std::max(frames, 0)));
   for (int f = 0; f < frames; ++f) {
     images.emplace_back(static_cast<size_t>(width) * height, colour(f));
   }

@@ -65,7 +65,7 @@ struct GameRecord {
 GameRecord replay_whole_game(const std::string& name, void (*spoil)(const fs::path& dir)) {
   const fs::path home = fs::current_path();
   const ScratchDir scratch("sound-replay-" + name);
-  const fs::path dir = scratch.path();
+  const fs::path& dir = scratch.path();
   fs::copy(home, dir, fs::copy_options::recursive);
   spoil(dir);
   std::ifstream file(std::string(ZORBLAX_SOURCE_DIR) + "/tests/scenario/whole_game.script");
@@ -207,7 +207,7 @@ TEST_F(ToneReplay, MMutesAndUnmutesTheMixButNotTheRequests) {
 // before it.
 TEST(SoundReplay, TheToolRendersTheMenuClickAtItsSample) {
   const ScratchDir scratch("sound-tool");
-  const fs::path dir = scratch.path();
+  const fs::path& dir = scratch.path();
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string script =
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/title_quit.script";

@@ -25,7 +25,7 @@ const std::string kTool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
 const fs::path kBmpFiles = fs::path(ZORBLAX_BMP_FILES);
 
 std::string scratch_file(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
-  const std::string path = dir.file(name);
+  std::string path = dir.file(name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
