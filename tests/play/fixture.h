@@ -24,6 +24,7 @@
 #include "playfield/ship.h"
 #include "playfield/stars.h"
 #include "state/game_state.h"
+#include "support/page_text.h"
 #include "support/scratch_dir.h"
 #include "support/sprite_sets.h"
 #include "support/timeline.h"
@@ -35,61 +36,45 @@ inline constexpr int32_t kShipBulletSet = 7;
 inline constexpr int32_t kFixtureSets = 36;
 inline constexpr int32_t kGlyphWidth = 6;
 inline constexpr int32_t kGlyphHeight = 7;
+// Glyphs smaller than their cells, as the game's own are.
+inline constexpr TestFont kFixtureFont{kGlyphWidth, kGlyphHeight};
 
-// Glyph frames carry their set and frame in their colour; every other set has a colour of its
-// own. Neither kind is grey, so stars never pass for either.
-inline constexpr uint32_t glyph_colour(int32_t set, int32_t frame) {
-  return 0x800000u | (static_cast<uint32_t>(set) << 8) | static_cast<uint32_t>(frame);
-}
+// Glyph frames carry their set and frame in their colour (glyph_colour); every other set has a
+// colour of its own. Neither kind is grey, so stars never pass for either.
 inline constexpr uint32_t set_colour(int32_t set) {
   return 0x00C000u | static_cast<uint32_t>(set);
 }
 
+// Two frames of one colour, sized like the game's own set in miniature.
+inline SpriteSet fixture_set(int32_t set) {
+  uint32_t w = 4, h = 4;
+  if (set == kShipSet || set == kBarrierSet || set == kHitFlashSet) {
+    w = 16;
+    h = 8;
+  } else if (set == kSaucerSet) {
+    w = 16;
+    h = 6;
+  } else if (set == kAlienSet) {
+    w = 8;
+    h = 8;
+  }
+  return solid_set(w, h, 2, [set](int) { return set_colour(set); });
+}
+
+// Each set is stamped with the clock as the catalogue stamps the sets it loads.
 inline void fill_fixture_sprites(GameState& state) {
   state.sprites = empty_catalogue(kFixtureSets);
   for (int32_t s = 1; s <= kFixtureSets; ++s) {
-    uint32_t w = 4, h = 4;
-    int16_t frames = 2;
-    if (s == kLetterSet || s == kDigitSet) {
-      w = kGlyphWidth;
-      h = kGlyphHeight;
-      frames = s == kLetterSet ? 26 : 11;
-    } else if (s == kShipSet || s == kBarrierSet || s == kHitFlashSet) {
-      w = 16;
-      h = 8;
-    } else if (s == kSaucerSet) {
-      w = 16;
-      h = 6;
-    } else if (s == kAlienSet) {
-      w = 8;
-      h = 8;
-    }
     const bool glyphs = s == kLetterSet || s == kDigitSet;
-    // Sets filled with one colour per frame, sized like the game's own in miniature, each
-    // stamped with the clock as the catalogue stamps the sets it loads.
-    state.sprites[s] =
-        solid_set(w, h, frames, [&](int f) { return glyphs ? glyph_colour(s, f) : set_colour(s); });
+    state.sprites[s] = glyphs ? kFixtureFont.glyph_set(s) : fixture_set(s);
     state.sprites[s].frame_time = static_cast<float>(read_clock());
   }
 }
 
-// The text shown in n cells from (x, y) on a page, read from the top-left pixel of each cell:
-// letters in capitals, digits and the colon, and a space for a cell without a glyph.
+// The text shown in n cells from (x, y) on a page: letters in capitals, digits and the colon,
+// '#' for a glyph not drawn whole, and a space for a cell without a glyph.
 inline std::string read_text(int page, int x, int y, int n) {
-  std::string text;
-  const uint32_t* pixels = page_pixels(page);
-  for (int i = 0; i < n; ++i) {
-    const int px = x + 8 * i;
-    char c = ' ';
-    if (pixels != nullptr && px >= 0 && px < page_width() && y >= 0 && y < page_height()) {
-      const uint32_t p = pixels[y * page_width() + px] & 0xFFFFFFu;
-      const int32_t frame = static_cast<int32_t>(p & 0xFFu);
-      if (p == glyph_colour(kLetterSet, frame) && frame < 26) c = static_cast<char>('A' + frame);
-      if (p == glyph_colour(kDigitSet, frame) && frame < 11) c = static_cast<char>('0' + frame);
-    }
-    text += c;
-  }
-  return text;
+  return kFixtureFont.read(page, x, y, n);
 }
 
 inline std::string visible_text(int x, int y, int n) {

@@ -1,6 +1,6 @@
-// Helpers for the shell's tests: a tiny sprite font whose glyphs are solid cells of a colour
-// that names the character, so a page can be read back as text, and a counter of page flips
-// that lets a test act between frames.
+// Helpers for the shell's tests: a tiny sprite font of the shared test font's glyphs, as large
+// as their cells, so a page can be read back as text, and a counter of page flips that lets a
+// test act between frames.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
 #include "state/game_state.h"
+#include "support/page_text.h"
 #include "support/sprite_sets.h"
 
 namespace shell_test {
@@ -22,51 +23,14 @@ namespace shell_test {
 // Stops a run from inside the flip hook once a test has seen enough frames.
 struct StopRun {};
 
-inline constexpr uint32_t kLetterColour = 0x004000;
-inline constexpr uint32_t kDigitColour = 0x008000;
-
-// 8 x 8 glyphs, frame f all of colour + f + 1.
-inline SpriteSet glyph_set(int frames, uint32_t colour) {
-  return solid_set(8, 8, frames,
-                   [colour](int frame) { return colour + static_cast<uint32_t>(frame) + 1; });
-}
+// Glyphs of 8 x 8, as large as their cells, so a glyph's pixels fill its cell.
+inline constexpr TestFont kTinyFont{8, 8};
 
 // A catalogue of ten sets of which only the font sets have frames.
 inline void fill_tiny_font(GameState& state) {
   state.sprites = empty_catalogue(kDigitSet);
-  state.sprites[kLetterSet] = glyph_set(26, kLetterColour);
-  state.sprites[kDigitSet] = glyph_set(11, kDigitColour);
-}
-
-// The character a tiny-font colour stands for: ' ' for black, '?' for anything else.
-inline char glyph_of(uint32_t colour) {
-  colour &= 0xFFFFFF;
-  if (colour == 0) return ' ';
-  if (colour > kLetterColour && colour <= kLetterColour + 26) {
-    return static_cast<char>('A' + colour - kLetterColour - 1);
-  }
-  if (colour > kDigitColour && colour <= kDigitColour + 11) {
-    return static_cast<char>('0' + colour - kDigitColour - 1);
-  }
-  return '?';
-}
-
-// Reads `cells` cells of tiny-font text at (x, y) of a page; a cell that is not one solid
-// colour reads '#'.
-inline std::string read_text(int page, int x, int y, int cells) {
-  const uint32_t* pixels = page_pixels(page);
-  const int w = page_width();
-  std::string text;
-  for (int cell = 0; cell < cells; ++cell) {
-    const int left = x + 8 * cell;
-    const uint32_t first = pixels[y * w + left];
-    bool solid = true;
-    for (int dy = 0; dy < 8; ++dy) {
-      for (int dx = 0; dx < 8; ++dx) solid = solid && pixels[(y + dy) * w + left + dx] == first;
-    }
-    text += solid ? glyph_of(first) : '#';
-  }
-  return text;
+  state.sprites[kLetterSet] = kTinyFont.glyph_set(kLetterSet);
+  state.sprites[kDigitSet] = kTinyFont.glyph_set(kDigitSet);
 }
 
 // How a text looks in the tiny font: capitals, and a blank for every character without a glyph.

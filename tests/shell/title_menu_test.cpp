@@ -75,11 +75,10 @@ class TitleMenuTest : public ::testing::Test {
 TEST_F(TitleMenuTest, DrawsTheMenuAtItsPlaces) {
   script_frames({}, 2);
   ASSERT_TRUE(run_menu().stopped);
-  using shell_test::read_text;
-  EXPECT_EQ(read_text(shown(), 80, 48, 20), "ZORBLAX VENDRIK KEST");
-  EXPECT_EQ(read_text(shown(), 120, 80, 10), "START GAME");
-  EXPECT_EQ(read_text(shown(), 124, 112, 9), "QUIT GAME");
-  EXPECT_EQ(read_text(shown(), 100, 160, 15), "FULLSCREEN: OFF");
+  EXPECT_EQ(shell_test::kTinyFont.read(shown(), 80, 48, 20), "ZORBLAX VENDRIK KEST");
+  EXPECT_EQ(shell_test::kTinyFont.read(shown(), 120, 80, 10), "START GAME");
+  EXPECT_EQ(shell_test::kTinyFont.read(shown(), 124, 112, 9), "QUIT GAME");
+  EXPECT_EQ(shell_test::kTinyFont.read(shown(), 100, 160, 15), "FULLSCREEN: OFF");
   // Nothing else: the glyph cells of the four texts, less their spaces.
   EXPECT_EQ(shell_test::count_lit_pixels(shown()), (18 + 9 + 8 + 14) * 64);
 }
@@ -194,7 +193,7 @@ TEST_F(TitleMenuTest, TheSwitchChangesTheLabelAndTheScreenOnlyAtStart) {
                    script_button(kLeftButtonBit, false);
                  },
                  [&] {
-                   label = shell_test::read_text(shown(), 104, 160, 14);
+                   label = shell_test::kTinyFont.read(shown(), 104, 160, 14);
                    script_mouse_move(160, 84);
                  },
                  [] { script_button(kLeftButtonBit, true); },
@@ -299,7 +298,7 @@ class IntroTest : public TitleMenuTest {
   int first_line_row() const {
     const uint32_t* pixels = page_pixels(shown());
     for (int y = 0; y < page_height(); ++y) {
-      if (shell_test::glyph_of(pixels[y * page_width() + 25]) == 'W') return y;
+      if (TestFont::char_of(pixels[y * page_width() + 25]) == 'W') return y;
     }
     return -1;
   }
@@ -307,7 +306,7 @@ class IntroTest : public TitleMenuTest {
   std::string last_line_top_row() const {
     const uint32_t* pixels = page_pixels(shown());
     std::string row;
-    for (int cell = 0; cell < 35; ++cell) row += shell_test::glyph_of(pixels[20 + 8 * cell + 1]);
+    for (int cell = 0; cell < 35; ++cell) row += TestFont::char_of(pixels[20 + 8 * cell + 1]);
     return row;
   }
 
@@ -336,8 +335,9 @@ TEST_F(IntroTest, ShowsTheStoryAtItsPlaces) {
     for (const auto& [offset, text] : lines) {
       const std::string expected = shell_test::as_drawn(text);
       const int x = 160 - 4 * static_cast<int>(expected.size());
-      EXPECT_EQ(shell_test::read_text(shown(), x, top + offset, static_cast<int>(expected.size())),
-                expected);
+      EXPECT_EQ(
+          shell_test::kTinyFont.read(shown(), x, top + offset, static_cast<int>(expected.size())),
+          expected);
       for (char c : expected) glyph_cells += c != ' ';
     }
     EXPECT_EQ(shell_test::count_lit_pixels(shown()), glyph_cells * 64);
