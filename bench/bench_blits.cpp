@@ -334,27 +334,49 @@ void run_shipped_sdl(benchmark::State& state, const ShippedSet& set, bool blend,
   SDL_FreeSurface(page);
 }
 
+// Every draw a shipped set is timed with: "ours" is whatever blit_keyed and blit_blended chose
+// for this processor, "plain" the loops of other processors, and on x86-64 each instruction set
+// on its own, so that a machine with the wider ones still shows what one without them gets.
+struct ShippedDraw {
+  const char* name;
+  void (*keyed)(const uint32_t* image, int x, int y);
+  void (*blended)(const uint32_t* image, int x, int y, int alpha);
+};
+
+std::vector<ShippedDraw> shipped_draws() {
+  std::vector<ShippedDraw> draws = {{"ours", blit_keyed, blit_blended},
+                                    {"plain", draw_keyed_plain, draw_blended_plain}};
+#if ZORBLAX_X86_BLITS
+  if (cpu_has_avx512()) draws.push_back({"avx512", draw_keyed_avx512, draw_blended_avx512});
+  if (cpu_has_avx2()) draws.push_back({"avx2", draw_keyed_avx2, draw_blended_avx2});
+  draws.push_back({"sse2", draw_keyed_sse2, draw_blended_sse2});
+#endif
+  return draws;
+}
+
 void register_shipped() {
   for (const ShippedSet& set : g_sets) {
     const ShippedSet* s = &set;
     const std::string n = "/" + set.name;
-    benchmark::RegisterBenchmark(("shipped_keyed_ours" + n).c_str(), [s](benchmark::State& st) {
-      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { blit_keyed(im, x, y); });
-    });
-    benchmark::RegisterBenchmark(("shipped_keyed_plain" + n).c_str(), [s](benchmark::State& st) {
-      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { draw_keyed_plain(im, x, y); });
-    });
+    for (const ShippedDraw& draw : shipped_draws()) {
+      const auto keyed = draw.keyed;
+      benchmark::RegisterBenchmark(
+          ("shipped_keyed_" + std::string(draw.name) + n).c_str(),
+          [s, keyed](benchmark::State& st) { run_shipped(st, *s, keyed); });
+    }
     benchmark::RegisterBenchmark(("shipped_keyed_sdl_rle" + n).c_str(), [s](benchmark::State& st) {
       run_shipped_sdl(st, *s, false, false);
     });
     if (!set.blended) continue;
-    benchmark::RegisterBenchmark(("shipped_blended_ours" + n).c_str(), [s](benchmark::State& st) {
-      run_shipped(st, *s, [](const uint32_t* im, int x, int y) { blit_blended(im, x, y, kAlpha); });
-    });
-    benchmark::RegisterBenchmark(("shipped_blended_plain" + n).c_str(), [s](benchmark::State& st) {
-      run_shipped(st, *s,
-                  [](const uint32_t* im, int x, int y) { draw_blended_plain(im, x, y, kAlpha); });
-    });
+    for (const ShippedDraw& draw : shipped_draws()) {
+      const auto blended = draw.blended;
+      benchmark::RegisterBenchmark(
+          ("shipped_blended_" + std::string(draw.name) + n).c_str(),
+          [s, blended](benchmark::State& st) {
+            run_shipped(st, *s,
+                        [blended](const uint32_t* im, int x, int y) { blended(im, x, y, kAlpha); });
+          });
+    }
     benchmark::RegisterBenchmark(
         ("shipped_blended_sdl_xrgb" + n).c_str(),
         [s](benchmark::State& st) { run_shipped_sdl(st, *s, true, false); });
@@ -408,10 +430,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::optional<double> median(const std::string& name) const {
     const auto found = samples.find(name);
     if (found == samples.end() || found->second.empty()) return std::nullopt;
-    std::vector<double> times = found->second;
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return median_of(found->second);
+  }
+
+  // SDL's time over ours, one ratio per repetition: the n-th runs of the two, which random
+  // interleaving puts close together in time, are taken as a pair.
+  std::vector<double> ratios(const std::string& theirs, const std::string& ours) const {
+    const auto a = samples.find(theirs);
+    const auto b = samples.find(ours);
+    std::vector<double> out;
+    if (a == samples.end() || b == samples.end()) return out;
+    for (size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i) {
+      if (b->second[i] > 0) out.push_back(a->second[i] / b->second[i]);
+    }
+    return out;
+  }
+
+  static double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
  private:
@@ -447,33 +485,49 @@ int main(int argc, char** argv) {
                 10);
   }
   if (!g_sets.empty()) {
+    // The median ratio of the repetitions and, with more than one, their lowest and highest.
+    const auto cell = [&](const std::string& theirs, const std::string& ours) {
+      const std::vector<double> r = reporter.ratios(theirs, ours);
+      char text[32] = "-";
+      if (r.size() == 1) {
+        std::snprintf(text, sizeof text, "x%.2f", r[0]);
+      } else if (!r.empty()) {
+        const auto [low, high] = std::minmax_element(r.begin(), r.end());
+        std::snprintf(text, sizeof text, "x%.2f %.2f-%.2f", RatioReporter::median_of(r), *low,
+                      *high);
+      }
+      return std::string(text);
+    };
+    const std::vector<ShippedDraw> draws = shipped_draws();
     std::printf(
-        "\nthe shipped sprites, all frames in turn (SDL ns / ours ns = how many times "
-        "faster ours is):\n");
-    std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", "set", "size", "keyed", "plain", "blended",
-                "plain", "ARGB");
-    std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", "", "", "vs RLE", "vs RLE", "vs XRGB",
-                "vs XRGB", "(slow SDL)");
-    for (const ShippedSet& set : g_sets) {
-      const std::string n = "/" + set.name;
-      const auto ratio = [&](const std::string& theirs, const std::string& ours) {
-        const std::optional<double> a = reporter.median(theirs + n);
-        const std::optional<double> b = reporter.median(ours + n);
-        char text[16] = "-";
-        if (a && b && *b > 0) std::snprintf(text, sizeof text, "x%.2f", *a / *b);
-        return std::string(text);
-      };
-      const std::string size = std::to_string(set.width) + "x" + std::to_string(set.height);
-      std::printf("  %-13s %7s  %9s %9s  %9s %9s %9s\n", set.name.c_str(), size.c_str(),
-                  ratio("shipped_keyed_sdl_rle", "shipped_keyed_ours").c_str(),
-                  ratio("shipped_keyed_sdl_rle", "shipped_keyed_plain").c_str(),
-                  ratio("shipped_blended_sdl_xrgb", "shipped_blended_ours").c_str(),
-                  ratio("shipped_blended_sdl_xrgb", "shipped_blended_plain").c_str(),
-                  ratio("shipped_blended_sdl_argb", "shipped_blended_ours").c_str());
+        "\nthe shipped sprites, all frames in turn: SDL ns / ours ns, how many times faster "
+        "ours is\n(median of the repetitions, then their lowest and highest)\n");
+    for (const char* kind : {"keyed", "blended"}) {
+      const bool keyed = kind[0] == 'k';
+      const std::string sdl = keyed ? "shipped_keyed_sdl_rle" : "shipped_blended_sdl_xrgb";
+      std::printf("\n  %-7s vs SDL %s\n  %-13s %7s", kind, keyed ? "RLE" : "XRGB", "set", "size");
+      for (const ShippedDraw& draw : draws) std::printf(" %17s", draw.name);
+      if (!keyed) std::printf(" %17s", "ours vs ARGB");
+      std::printf("\n");
+      for (const ShippedSet& set : g_sets) {
+        if (!keyed && !set.blended) continue;
+        const std::string n = "/" + set.name;
+        const std::string size = std::to_string(set.width) + "x" + std::to_string(set.height);
+        std::printf("  %-13s %7s", set.name.c_str(), size.c_str());
+        for (const ShippedDraw& draw : draws) {
+          std::printf(" %17s",
+                      cell(sdl + n, "shipped_" + std::string(kind) + "_" + draw.name + n).c_str());
+        }
+        if (!keyed) {
+          std::printf(" %17s",
+                      cell("shipped_blended_sdl_argb" + n, "shipped_blended_ours" + n).c_str());
+        }
+        std::printf("\n");
+      }
     }
     std::printf(
-        "  goals: keyed x2, plain x1; blended x3 with AVX2 (x2 with SSE2 alone), plain "
-        "x1; the ARGB column is SDL's slow general path, no goal\n\n");
+        "  goals: keyed x2, plain x1; blended x3 with AVX2, x2 with SSE2 alone, plain x1; "
+        "SDL's ARGB blend is its slow general path, no goal\n\n");
   }
   print_ratio(reporter, "clear_memset", "clear_ours", "clear vs memset", 1);
   print_ratio(reporter, "clear_sdl_fill_rect", "clear_ours", "clear vs SDL_FillRect", 1);

@@ -18,12 +18,16 @@ void choose_blended(const uint32_t* image, int x, int y, int alpha);
 BlitDraws current_draws{choose_keyed, choose_blended};
 
 void choose_keyed(const uint32_t* image, int x, int y) {
-  current_draws.keyed = cpu_has_avx2() ? draw_keyed_avx2 : draw_keyed_sse2;
+  current_draws.keyed = cpu_has_avx512() ? draw_keyed_avx512
+                        : cpu_has_avx2() ? draw_keyed_avx2
+                                         : draw_keyed_sse2;
   current_draws.keyed(image, x, y);
 }
 
 void choose_blended(const uint32_t* image, int x, int y, int alpha) {
-  current_draws.blended = cpu_has_avx2() ? draw_blended_avx2 : draw_blended_sse2;
+  current_draws.blended = cpu_has_avx512() ? draw_blended_avx512
+                          : cpu_has_avx2() ? draw_blended_avx2
+                                           : draw_blended_sse2;
   current_draws.blended(image, x, y, alpha);
 }
 #else

@@ -229,20 +229,21 @@ struct Paths {
 std::vector<Paths> vector_paths() {
   std::vector<Paths> paths = {{"sse2", blit_keyed_sse2, blit_blended_sse2}};
   if (cpu_has_avx2()) paths.push_back({"avx2", blit_keyed_avx2, blit_blended_avx2});
+  if (cpu_has_avx512()) paths.push_back({"avx512", blit_keyed_avx512, blit_blended_avx512});
   return paths;
 }
 
 // Every alpha against every page value, with all 256 image values: each channel meets every
 // (page, image) pair, through each vector path and its tails alike. The 256 values lie as
-// one row, and as columns two and three pixels wide, which the narrow-sprite blends take.
+// one row, and as columns two to eight pixels wide, which the narrow-sprite blends take.
 TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha) {
   std::vector<uint32_t> image(256);
   for (uint32_t i = 0; i < 256; ++i) image[i] = 0xC3000000u | i << 16 | (255 - i) << 8 | (i ^ 0x5A);
   struct Shape {
     int pitch, width, height;
   };
-  const Shape shapes[] = {{0, 256, 1}, {0, 255, 1}, {0, 253, 1},
-                          {2, 2, 128}, {2, 2, 127}, {3, 3, 85}};
+  const Shape shapes[] = {{0, 256, 1}, {0, 255, 1}, {0, 253, 1}, {2, 2, 128}, {2, 2, 127},
+                          {3, 3, 85},  {4, 4, 64},  {5, 5, 51},  {8, 8, 32}};
   for (const Paths& path : vector_paths()) {
     for (const Shape& shape : shapes) {
       for (int alpha = 1; alpha < 255; ++alpha) {
@@ -323,6 +324,7 @@ std::vector<Draws> every_draw() {
 #if ZORBLAX_X86_BLITS
   draws.push_back({"sse2", draw_keyed_sse2, draw_blended_sse2});
   if (cpu_has_avx2()) draws.push_back({"avx2", draw_keyed_avx2, draw_blended_avx2});
+  if (cpu_has_avx512()) draws.push_back({"avx512", draw_keyed_avx512, draw_blended_avx512});
 #endif
   return draws;
 }

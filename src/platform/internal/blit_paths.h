@@ -78,14 +78,20 @@ void draw_blended_plain(const uint32_t* image, int x, int y, int alpha);
 void blit_keyed_sse2(const BlitSpan& span);
 void blit_keyed_avx2(const BlitSpan& span);  // only where cpu_has_avx2()
 void blit_blended_sse2(const BlitSpan& span, int alpha);
-void blit_blended_avx2(const BlitSpan& span, int alpha);  // only where cpu_has_avx2()
+void blit_blended_avx2(const BlitSpan& span, int alpha);    // only where cpu_has_avx2()
+void blit_keyed_avx512(const BlitSpan& span);               // only where cpu_has_avx512()
+void blit_blended_avx512(const BlitSpan& span, int alpha);  // only where cpu_has_avx512()
 
 bool cpu_has_avx2();
+// AVX-512 F, BW and VL, with the system saving their registers.
+bool cpu_has_avx512();
 
 void draw_keyed_sse2(const uint32_t* image, int x, int y);
 void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha);
-void draw_keyed_avx2(const uint32_t* image, int x, int y);               // where cpu_has_avx2()
-void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha);  // where cpu_has_avx2()
+void draw_keyed_avx2(const uint32_t* image, int x, int y);                 // where cpu_has_avx2()
+void draw_blended_avx2(const uint32_t* image, int x, int y, int alpha);    // where cpu_has_avx2()
+void draw_keyed_avx512(const uint32_t* image, int x, int y);               // where cpu_has_avx512()
+void draw_blended_avx512(const uint32_t* image, int x, int y, int alpha);  // ditto
 #endif
 
 // Where blit_keyed and blit_blended send their calls: the draws chosen for this processor, or
