@@ -512,6 +512,9 @@ int main(int argc, char** argv) {
       for (const ShippedSet& set : g_sets) {
         if (!keyed && !set.blended) continue;
         const std::string n = "/" + set.name;
+        // A set the filter left out has no times.
+        if (reporter.ratios(sdl + n, "shipped_" + std::string(kind) + "_ours" + n).empty())
+          continue;
         const std::string size = std::to_string(set.width) + "x" + std::to_string(set.height);
         std::printf("  %-13s %7s", set.name.c_str(), size.c_str());
         for (const ShippedDraw& draw : draws) {

@@ -71,13 +71,42 @@ void blit_keyed_scalar(const BlitSpan& span) {
   }
 }
 
+namespace {
+
+// Sprites under four pixels wide, pixel by pixel, with a row of a width known to the compiler,
+// which keeps the setup of the wide rows' vector loops out of the commonest blended draw.
+template <int Width>
+[[gnu::noinline]] void blended_narrow(const BlitSpan& span, uint32_t alpha) {
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    for (int i = 0; i < Width; ++i) dst[i] = blended_or_page(dst[i], src[i], alpha);
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
+}  // namespace
+
 void blit_blended_scalar(const BlitSpan& span, int alpha) {
+  const auto weight = static_cast<uint32_t>(alpha);
+  switch (span.width) {
+    case 1:
+      return blended_narrow<1>(span, weight);
+    case 2:
+      return blended_narrow<2>(span, weight);
+    case 3:
+      return blended_narrow<3>(span, weight);
+    default:
+      break;
+  }
   uint32_t* dst = span.dst;
   const uint32_t* src = span.src;
   const ptrdiff_t dst_pitch = span.dst_pitch;
   const ptrdiff_t src_pitch = span.src_pitch;
   const int width = span.width;
-  const auto weight = static_cast<uint32_t>(alpha);
   for (int rows = span.height; rows > 0; --rows) {
     blended_row(dst, src, width, weight);
     dst += dst_pitch;

@@ -257,7 +257,16 @@ TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha)
           if (fast != plain) {
             FAIL() << path.name << " width " << width << " alpha " << alpha << " page " << value;
           }
-          if (plain[0] != blend_reference(page, image[0], alpha)) FAIL() << "plain path";
+          // The plain path itself against the definition, on a sixteenth of the pages: rows
+          // longer than its 64-pixel chunks and columns too narrow for its byte loop.
+          if (value % 16 == 0) {
+            for (int i = 0; i < width * height; ++i) {
+              if (plain[static_cast<size_t>(i)] !=
+                  blend_reference(page, image[static_cast<size_t>(i)], alpha)) {
+                FAIL() << "plain path width " << width << " alpha " << alpha << " at " << i;
+              }
+            }
+          }
         }
       }
     }

@@ -29,17 +29,27 @@ struct BlitSpan {
   int height;
 };
 
-// One channel mix of the blend, out = page + floor((image - page) * (alpha + 1) / 256), as a
-// sum of two non-negative products: page * 256 + (image - page) * (alpha + 1) equals
-// page * (255 - alpha) + image * (alpha + 1), which lies in 0..65280 and so fits 16 bits.
-// Red and blue mix in one multiply since their sums cannot reach into each other's bits.
+// One channel mix of the blend, out = page + floor((image - page) * (alpha + 1) / 256). The
+// vector paths take it as a sum of two non-negative products: page * 256 + (image - page) *
+// (alpha + 1) equals page * (255 - alpha) + image * (alpha + 1), which lies in 0..65280 and so
+// fits a 16-bit lane.
+//
+// Here it is taken as written, with one multiply for red and blue together and one for green,
+// in wrapping 32-bit arithmetic. The difference of red and blue, times the weight, is
+// R * 65536 + B for the two signed products R and B; shifted down 8 it is floor(R / 256) * 65536
+// plus (R mod 256) * 256 plus floor(B / 256), and once the page is added the low byte is the
+// blue result (page + floor(B / 256) lies in 0..255, so nothing borrows from or carries into
+// the bits above it), bits 16 to 23 the red one, and the rest is masked away. Green is the
+// same with its difference already 256 times its value. A logical shift differs from an
+// arithmetic one only in the top byte, which the mask drops too.
 inline uint32_t blend_pixel(uint32_t page, uint32_t image, uint32_t alpha) {
-  const uint32_t image_weight = alpha + 1;
-  const uint32_t page_weight = 255 - alpha;
+  const uint32_t weight = alpha + 1;
+  const uint32_t page_red_blue = page & 0xFF00FFu;
+  const uint32_t page_green = page & 0xFF00u;
   const uint32_t red_blue =
-      ((page & 0xFF00FFu) * page_weight + (image & 0xFF00FFu) * image_weight) >> 8;
-  const uint32_t green = ((page & 0xFF00u) * page_weight + (image & 0xFF00u) * image_weight) >> 8;
-  return (red_blue & 0xFF00FFu) | (green & 0xFF00u);
+      (page_red_blue + (((image & 0xFF00FFu) - page_red_blue) * weight >> 8)) & 0xFF00FFu;
+  const uint32_t green = (page_green + (((image & 0xFF00u) - page_green) * weight >> 8)) & 0xFF00u;
+  return red_blue | green;
 }
 
 // Plain rows, for the reference every vector path is held to and the portable draw. Every
@@ -53,13 +63,46 @@ inline void keyed_row(uint32_t* dst, const uint32_t* src, int count) {
   }
 }
 
-inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t image = src[i];
-    const uint32_t page = dst[i];
-    const uint32_t mixed = blend_pixel(page, image, alpha);
-    dst[i] = (image & 0xFFFFFFu) != 0xFF00FFu ? mixed : page;
+// One pixel of the blend, or the page's own where the image is transparent.
+inline uint32_t blended_or_page(uint32_t page, uint32_t image, uint32_t alpha) {
+  return (image & 0xFFFFFFu) != 0xFF00FFu ? blend_pixel(page, image, alpha) : page;
+}
+
+// Rows of four pixels or more are mixed channel by channel over their bytes into a small
+// buffer, and then each pixel takes its mix or keeps the page. Every channel's sum of products
+// fits 16 bits, which compilers see and turn into 16-bit vector multiplies: many times fewer
+// instructions than the 32-bit products of blend_pixel, which a processor without a 32-bit
+// vector multiply does one lane at a time. The fourth byte's mix is dropped with the mask.
+inline constexpr int kBlendChunk = 64;
+
+inline void blended_chunk(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
+  const auto page_weight = static_cast<uint16_t>(255 - alpha);
+  const auto image_weight = static_cast<uint16_t>(alpha + 1);
+  uint32_t mixed[kBlendChunk];
+  const auto* page_bytes = reinterpret_cast<const unsigned char*>(dst);
+  const auto* image_bytes = reinterpret_cast<const unsigned char*>(src);
+  auto* mixed_bytes = reinterpret_cast<unsigned char*>(mixed);
+  for (int j = 0; j < 4 * count; ++j) {
+    mixed_bytes[j] = static_cast<unsigned char>(
+        static_cast<uint16_t>(page_bytes[j] * page_weight + image_bytes[j] * image_weight) >> 8);
   }
+  for (int i = 0; i < count; ++i) {
+    const uint32_t page = dst[i];
+    dst[i] = (src[i] & 0xFFFFFFu) != 0xFF00FFu ? mixed[i] & 0xFFFFFFu : page;
+  }
+}
+
+inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
+  if (count < 4) {
+    for (int i = 0; i < count; ++i) dst[i] = blended_or_page(dst[i], src[i], alpha);
+    return;
+  }
+  for (; count > kBlendChunk; count -= kBlendChunk) {
+    blended_chunk(dst, src, kBlendChunk, alpha);
+    dst += kBlendChunk;
+    src += kBlendChunk;
+  }
+  blended_chunk(dst, src, count, alpha);
 }
 
 // Keyed: every pixel whose low 24 bits are not the transparent colour is written with a
