@@ -241,6 +241,7 @@ void clear_sdl_fill_rect(benchmark::State& state) {
 struct ShippedSet {
   std::string name;
   std::vector<const uint32_t*> frames;
+  std::vector<const uint16_t*> runs;  // each frame's table of opaque runs, as the game draws it
   int width = 0;
   int height = 0;
   bool blended = false;  // drawn blended by the game: the spark and the ship's hit flash
@@ -266,7 +267,9 @@ void load_shipped_sets() {
     next_data_token(list);
     const SpriteSet& sprites = g_shipped.sprites[static_cast<size_t>(i)];
     for (const uint32_t* image : sprites.frame_images) {
-      if (image && image_width(image) > 0) set.frames.push_back(image);
+      if (!image || image_width(image) == 0) continue;
+      set.runs.push_back(frame_runs(sprites, set.frames.size()));
+      set.frames.push_back(image);
     }
     if (set.frames.empty()) continue;
     set.width = static_cast<int>(sprites.width);
@@ -296,7 +299,8 @@ void run_shipped(benchmark::State& state, const ShippedSet& set, Draw draw) {
   size_t i = 0;
   for (auto _ : state) {
     const SDL_Point p = positions[i % kPositions];
-    draw(set.frames[i % set.frames.size()], p.x, p.y);
+    const size_t frame = i % set.frames.size();
+    draw(set.frames[frame], set.runs[frame], p.x, p.y);
     ++i;
   }
   benchmark::DoNotOptimize(work_pixels()[0]);
@@ -334,22 +338,59 @@ void run_shipped_sdl(benchmark::State& state, const ShippedSet& set, bool blend,
   SDL_FreeSurface(page);
 }
 
-// Every draw a shipped set is timed with: "ours" is whatever blit_keyed and blit_blended chose
-// for this processor, "plain" the loops of other processors, and on x86-64 each instruction set
-// on its own, so that a machine with the wider ones still shows what one without them gets.
+// Every draw a shipped set is timed with, each taking the frame's table of opaque runs where
+// the loader made one, as the game's draws do: "ours" is whatever blit_keyed_runs and
+// blit_blended_runs chose for this processor, "plain" the loops of other processors, and on
+// x86-64 each instruction set on its own, so that a machine with the wider ones still shows
+// what one without them gets. AVX2 and AVX-512 have no draw with runs (blit_paths.h says why).
+using KeyedRunsDraw = void (*)(const uint32_t* image, const uint16_t* runs, int x, int y);
+using BlendedRunsDraw = void (*)(const uint32_t* image, const uint16_t* runs, int x, int y,
+                                 int alpha);
+
 struct ShippedDraw {
   const char* name;
-  void (*keyed)(const uint32_t* image, int x, int y);
-  void (*blended)(const uint32_t* image, int x, int y, int alpha);
+  KeyedRunsDraw keyed;
+  BlendedRunsDraw blended;
 };
 
+template <void (*Keyed)(const uint32_t*, int, int),
+          void (*KeyedRuns)(const uint32_t*, const uint16_t*, int, int)>
+void keyed_with_runs(const uint32_t* image, const uint16_t* runs, int x, int y) {
+  if (runs) return KeyedRuns(image, runs, x, y);
+  Keyed(image, x, y);
+}
+
+template <void (*Blended)(const uint32_t*, int, int, int),
+          void (*BlendedRuns)(const uint32_t*, const uint16_t*, int, int, int)>
+void blended_with_runs(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha) {
+  if (runs) return BlendedRuns(image, runs, x, y, alpha);
+  Blended(image, x, y, alpha);
+}
+
 std::vector<ShippedDraw> shipped_draws() {
-  std::vector<ShippedDraw> draws = {{"ours", blit_keyed, blit_blended},
-                                    {"plain", draw_keyed_plain, draw_blended_plain}};
+  std::vector<ShippedDraw> draws = {
+      {"ours", blit_keyed_runs, blit_blended_runs},
+      {"plain", keyed_with_runs<draw_keyed_plain, draw_keyed_runs_plain>,
+       blended_with_runs<draw_blended_plain, draw_blended_runs_plain>}};
 #if ZORBLAX_X86_BLITS
-  if (cpu_has_avx512()) draws.push_back({"avx512", draw_keyed_avx512, draw_blended_avx512});
-  if (cpu_has_avx2()) draws.push_back({"avx2", draw_keyed_avx2, draw_blended_avx2});
-  draws.push_back({"sse2", draw_keyed_sse2, draw_blended_sse2});
+  if (cpu_has_avx512()) {
+    draws.push_back(
+        {"avx512",
+         [](const uint32_t* im, const uint16_t*, int x, int y) { draw_keyed_avx512(im, x, y); },
+         [](const uint32_t* im, const uint16_t*, int x, int y, int alpha) {
+           draw_blended_avx512(im, x, y, alpha);
+         }});
+  }
+  if (cpu_has_avx2()) {
+    draws.push_back(
+        {"avx2",
+         [](const uint32_t* im, const uint16_t*, int x, int y) { draw_keyed_avx2(im, x, y); },
+         [](const uint32_t* im, const uint16_t*, int x, int y, int alpha) {
+           draw_blended_avx2(im, x, y, alpha);
+         }});
+  }
+  draws.push_back({"sse2", keyed_with_runs<draw_keyed_sse2, draw_keyed_runs_sse2>,
+                   blended_with_runs<draw_blended_sse2, draw_blended_runs_sse2>});
 #endif
   return draws;
 }
@@ -373,8 +414,9 @@ void register_shipped() {
       benchmark::RegisterBenchmark(
           ("shipped_blended_" + std::string(draw.name) + n).c_str(),
           [s, blended](benchmark::State& st) {
-            run_shipped(st, *s,
-                        [blended](const uint32_t* im, int x, int y) { blended(im, x, y, kAlpha); });
+            run_shipped(st, *s, [blended](const uint32_t* im, const uint16_t* runs, int x, int y) {
+              blended(im, runs, x, y, kAlpha);
+            });
           });
     }
     benchmark::RegisterBenchmark(

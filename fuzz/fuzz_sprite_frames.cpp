@@ -1,6 +1,6 @@
 // Fuzzes the BMP reader through the sprite catalogue's frame loader: frame 0 decides the slot
 // size, later frames that are larger, taller or cut short must stay inside their slots, and
-// drawing whatever was loaded must stay inside the page.
+// drawing whatever was loaded, with the frames' tables of opaque runs, must stay inside the page.
 #include <unistd.h>
 
 #include <cstdint>
@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set.frame = frame;
     draw_sprite(state, 1, -3, -2);
     draw_sprite(state, 1, 310, 230);
+    draw_sprite(state, 1, 5, 7);
     draw_sprite_alpha(state, 1, 5, 7, control);
   }
   free_sprites(state);

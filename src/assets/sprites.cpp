@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "assets/data_file.h"
@@ -20,6 +21,38 @@ constexpr double kFrameSeconds = 0.1;
 uint32_t read_le32(const std::array<unsigned char, 26>& bytes, size_t at) {
   return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
          static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The set's current frame and its table of opaque runs. A set without frames, or a frame
+// number that the sprite list's frame count made larger than the frames that were loaded, has
+// no image and draws nothing.
+const uint32_t* current_image(const GameState& state, int32_t number, const uint16_t*& runs) {
+  const SpriteSet* set = find_sprite_set(state, number);
+  if (set == nullptr || set->frame < 0) return nullptr;
+  const auto frame = static_cast<size_t>(set->frame);
+  if (frame >= set->frame_images.size()) return nullptr;
+  runs = frame_runs(*set, frame);
+  return set->frame_images[frame];
+}
+
+// Each frame's table goes after the others while the set stays within its budget; the
+// pointers are taken once all are in place, since the vector moves as it grows.
+void find_frame_runs(SpriteSet& set, size_t budget_bytes) {
+  std::vector<size_t> starts(set.frame_images.size(), SIZE_MAX);
+  std::vector<uint16_t> table;
+  for (size_t k = 0; k < set.frame_images.size(); ++k) {
+    if (!find_opaque_runs(set.frame_images[k], table)) continue;
+    const size_t bytes =
+        set.frames.size() * sizeof(uint32_t) + (set.runs.size() + table.size()) * sizeof(uint16_t);
+    if (bytes > budget_bytes) continue;
+    starts[k] = set.runs.size();
+    set.runs.insert(set.runs.end(), table.begin(), table.end());
+  }
+  set.runs.shrink_to_fit();
+  set.frame_runs.assign(set.frame_images.size(), nullptr);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    if (starts[k] != SIZE_MAX) set.frame_runs[k] = set.runs.data() + starts[k];
+  }
 }
 
 }  // namespace
@@ -39,6 +72,14 @@ size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames) {
   return (static_cast<size_t>(width) * height + 1) * frames * sizeof(uint32_t);
 }
 
+size_t sprite_set_bytes(const SpriteSet& set) {
+  return set.frames.size() * sizeof(uint32_t) + set.runs.size() * sizeof(uint16_t);
+}
+
+const uint16_t* frame_runs(const SpriteSet& set, size_t frame) {
+  return frame < set.frame_runs.size() ? set.frame_runs[frame] : nullptr;
+}
+
 size_t sprite_set_budget(size_t used_bytes) {
   if (used_bytes >= kCatalogueBudgetBytes) return 0;
   return std::min(kSetBudgetBytes, kCatalogueBudgetBytes - used_bytes);
@@ -48,6 +89,8 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
                         size_t budget_bytes) {
   set.frames.clear();
   set.frame_images.clear();
+  set.runs.clear();
+  set.frame_runs.clear();
   set.width = 0;
   set.height = 0;
   set.frame = 0;
@@ -74,6 +117,7 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
     load_bmp(base_path + std::to_string(k) + ".bmp", slot, slot_words);
     set.frame_images[k] = slot;
   }
+  find_frame_runs(set, budget_bytes);
 }
 
 void load_sprites(GameState& state) {
@@ -93,7 +137,7 @@ void load_sprites(GameState& state) {
     // count of 0 loads 256 frames and stays on frame 0. Frames beyond those loaded draw nothing.
     load_sprite_frames(set, kArtFolder + name, static_cast<uint8_t>(last),
                        sprite_set_budget(used_bytes));
-    used_bytes += set.frames.size() * sizeof(uint32_t);
+    used_bytes += sprite_set_bytes(set);
     set.frame = 0;
     set.last_frame = static_cast<int16_t>(last);
     set.frame_time = stored_clock();
@@ -122,24 +166,23 @@ void flip_sprite_clocks(GameState& state) {
   }
 }
 
-// A set without frames, or a frame number that the sprite list's frame count made larger than
-// the frames that were loaded, has no image and draws nothing.
 const uint32_t* sprite_image(const GameState& state, int32_t number) {
-  const SpriteSet* set = find_sprite_set(state, number);
-  if (set == nullptr || set->frame < 0) return nullptr;
-  const auto frame = static_cast<size_t>(set->frame);
-  if (frame >= set->frame_images.size()) return nullptr;
-  return set->frame_images[frame];
+  const uint16_t* runs = nullptr;
+  return current_image(state, number, runs);
 }
 
 void draw_sprite(GameState& state, int32_t set, int32_t x, int32_t y) {
-  if (const uint32_t* image = sprite_image(state, set)) blit_keyed(image, x, y);
+  const uint16_t* runs = nullptr;
+  if (const uint32_t* image = current_image(state, set, runs)) blit_keyed_runs(image, runs, x, y);
 }
 
 void draw_sprite_alpha(GameState& state, int32_t set, int32_t x, int32_t y, int32_t alpha) {
   if (alpha > 255) alpha = 255;
   if (alpha < 0) alpha = 0;
-  if (const uint32_t* image = sprite_image(state, set)) blit_blended(image, x, y, alpha);
+  const uint16_t* runs = nullptr;
+  if (const uint32_t* image = current_image(state, set, runs)) {
+    blit_blended_runs(image, runs, x, y, alpha);
+  }
 }
 
 void free_sprites(GameState& state) {

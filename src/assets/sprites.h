@@ -45,6 +45,9 @@ inline constexpr size_t kSetBudgetBytes =
     (size_t{kMaxFrameSide} * kMaxFrameSide + 1) * sizeof(uint32_t);
 inline constexpr size_t kCatalogueBudgetBytes = size_t{512} << 20;
 
+// Bytes a set's frames and tables of opaque runs take.
+size_t sprite_set_bytes(const SpriteSet& set);
+
 // Bytes of the frame block of `frames` slots for frames of width x height (plus each slot's
 // image header word).
 size_t sprite_block_bytes(uint32_t width, uint32_t height, size_t frames);
@@ -56,8 +59,12 @@ size_t sprite_set_budget(size_t used_bytes);
 // size a set; bytes the file lacks count 0, and a missing file is never created.
 void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height);
 
+// Frame `frame`'s table of opaque runs, or nullptr when it has none.
+const uint16_t* frame_runs(const SpriteSet& set, size_t frame);
+
 void load_sprites(GameState& state);
-// Loads frames 0 to `last` of one set into a block of at most `budget_bytes`.
+// Loads frames 0 to `last` of one set into a block of at most `budget_bytes`, and the frames'
+// tables of opaque runs while the block and the tables together stay within it.
 void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t last,
                         size_t budget_bytes = kSetBudgetBytes);
 void animate_sprites(GameState& state);

@@ -17,6 +17,7 @@ void draw_text(std::string_view text, int32_t x, int32_t y, GameState& state) {
     // The glyph's own frame, never the set's current animation frame.
     const SpriteSet* set = find_sprite_set(state, glyph.set);
     if (set == nullptr || static_cast<size_t>(glyph.frame) >= set->frame_images.size()) continue;
-    blit_keyed(set->frame_images[static_cast<size_t>(glyph.frame)], static_cast<int>(cell_x), y);
+    const auto frame = static_cast<size_t>(glyph.frame);
+    blit_keyed_runs(set->frame_images[frame], frame_runs(*set, frame), static_cast<int>(cell_x), y);
   }
 }

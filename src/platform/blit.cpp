@@ -10,31 +10,136 @@
 
 namespace {
 
+// The draws with a table of opaque runs, chosen as the others are.
+struct RunDraws {
+  void (*keyed)(const uint32_t* image, const uint16_t* runs, int x, int y);
+  void (*blended)(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha);
+};
+
 #if ZORBLAX_X86_BLITS
-// Both start at a chooser that settles the draw on the first call: a constant start value
+// All start at a chooser that settles the draw on the first call: a constant start value
 // cannot be caught uninitialised by a draw made while other files are still being set up.
 void choose_keyed(const uint32_t* image, int x, int y);
 void choose_blended(const uint32_t* image, int x, int y, int alpha);
+void choose_keyed_runs(const uint32_t* image, const uint16_t* runs, int x, int y);
+void choose_blended_runs(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha);
 BlitDraws current_draws{choose_keyed, choose_blended};
+RunDraws run_draws{choose_keyed_runs, choose_blended_runs};
+
+BlitDraws chosen_draws() {
+  if (cpu_has_avx512()) return {draw_keyed_avx512, draw_blended_avx512};
+  if (cpu_has_avx2()) return {draw_keyed_avx2, draw_blended_avx2};
+  return {draw_keyed_sse2, draw_blended_sse2};
+}
+
+template <void (*Draw)(const uint32_t*, int, int)>
+void keyed_without_runs(const uint32_t* image, const uint16_t*, int x, int y) {
+  Draw(image, x, y);
+}
+
+template <void (*Draw)(const uint32_t*, int, int, int)>
+void blended_without_runs(const uint32_t* image, const uint16_t*, int x, int y, int alpha) {
+  Draw(image, x, y, alpha);
+}
+
+RunDraws chosen_run_draws() {
+  if (cpu_has_avx512()) {
+    return {keyed_without_runs<draw_keyed_avx512>, blended_without_runs<draw_blended_avx512>};
+  }
+  if (cpu_has_avx2()) {
+    return {keyed_without_runs<draw_keyed_avx2>, blended_without_runs<draw_blended_avx2>};
+  }
+  return {draw_keyed_runs_sse2, draw_blended_runs_sse2};
+}
 
 void choose_keyed(const uint32_t* image, int x, int y) {
-  current_draws.keyed = cpu_has_avx512() ? draw_keyed_avx512
-                        : cpu_has_avx2() ? draw_keyed_avx2
-                                         : draw_keyed_sse2;
+  current_draws.keyed = chosen_draws().keyed;
   current_draws.keyed(image, x, y);
 }
 
 void choose_blended(const uint32_t* image, int x, int y, int alpha) {
-  current_draws.blended = cpu_has_avx512() ? draw_blended_avx512
-                          : cpu_has_avx2() ? draw_blended_avx2
-                                           : draw_blended_sse2;
+  current_draws.blended = chosen_draws().blended;
   current_draws.blended(image, x, y, alpha);
+}
+
+void choose_keyed_runs(const uint32_t* image, const uint16_t* runs, int x, int y) {
+  run_draws.keyed = chosen_run_draws().keyed;
+  run_draws.keyed(image, runs, x, y);
+}
+
+void choose_blended_runs(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha) {
+  run_draws.blended = chosen_run_draws().blended;
+  run_draws.blended(image, runs, x, y, alpha);
+}
+
+// Whether swapped-in draws are this processor's own, put back, rather than a recorder's.
+bool own_keyed(BlitDraws draws) {
+  return draws.keyed == choose_keyed || draws.keyed == chosen_draws().keyed;
+}
+bool own_blended(BlitDraws draws) {
+  return draws.blended == choose_blended || draws.blended == chosen_draws().blended;
 }
 #else
 BlitDraws current_draws{draw_keyed_plain, draw_blended_plain};
+const RunDraws run_draws{draw_keyed_runs_plain, draw_blended_runs_plain};
+
+bool own_keyed(BlitDraws draws) {
+  return draws.keyed == draw_keyed_plain;
+}
+bool own_blended(BlitDraws draws) {
+  return draws.blended == draw_blended_plain;
+}
 #endif
 
+// While other draws are swapped in, the run draws send their calls there too, so that whoever
+// swapped them sees every draw.
+bool keyed_is_own = true;
+bool blended_is_own = true;
+
 }  // namespace
+
+// Counted first, so that an image the table would not help costs no allocation. Under a
+// quarter of the pixels transparent, or runs under four pixels long on average, the plain
+// rows draw faster than a walk of the runs. The table then takes at most the height plus half
+// the opaque pixels in 16-bit words: a quarter of the image's own size and one word a row.
+bool find_opaque_runs(const uint32_t* image, std::vector<uint16_t>& runs) {
+  runs.clear();
+  if (!image) return false;
+  const size_t width = image_width(image);
+  const size_t height = image_height(image);
+  if (width == 0 || height == 0) return false;
+  const uint32_t* pixels = image + 1;
+  const auto opaque = [pixels](size_t i) { return (pixels[i] & 0xFFFFFFu) != kTransparent; };
+  size_t opaque_pixels = 0;
+  size_t run_count = 0;
+  for (size_t row = 0; row < height; ++row) {
+    bool inside = false;
+    for (size_t i = row * width; i < (row + 1) * width; ++i) {
+      const bool here = opaque(i);
+      opaque_pixels += here;
+      run_count += here && !inside;
+      inside = here;
+    }
+  }
+  if (opaque_pixels * 4 > width * height * 3 || run_count * 4 > opaque_pixels) return false;
+  runs.reserve(height + 2 * run_count);
+  for (size_t row = 0; row < height; ++row) {
+    const size_t count_at = runs.size();
+    runs.push_back(0);
+    for (size_t column = 0; column < width;) {
+      if (!opaque(row * width + column)) {
+        ++column;
+        continue;
+      }
+      const size_t start = column;
+      while (column < width && opaque(row * width + column)) ++column;
+      runs.push_back(static_cast<uint16_t>(start));
+      runs.push_back(static_cast<uint16_t>(column - start));
+      ++runs[count_at];
+    }
+  }
+  return true;
+}
 
 // Sums are taken in 64 bits so that positions near the ends of int cannot wrap around into
 // the page.
@@ -143,6 +248,36 @@ void draw_blended_plain(const uint32_t* image, int x, int y, int alpha) {
   }
 }
 
+void draw_keyed_runs_plain(const uint32_t* image, const uint16_t* runs, int x, int y) {
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return draw_keyed_plain(image, x, y);
+    case Cover::whole:
+      return walk_runs(span, runs, keyed_run);
+  }
+}
+
+void draw_blended_runs_plain(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 255) return draw_keyed_runs_plain(image, runs, x, y);
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return draw_blended_plain(image, x, y, alpha);
+    case Cover::whole: {
+      const auto weight = static_cast<uint32_t>(alpha);
+      return walk_trimmed_rows(span, runs, [weight](uint32_t* dst, const uint32_t* src, int count) {
+        blended_row(dst, src, count, weight);
+      });
+    }
+  }
+}
+
 void blit_keyed(const uint32_t* image, int x, int y) {
   current_draws.keyed(image, x, y);
 }
@@ -151,8 +286,20 @@ void blit_blended(const uint32_t* image, int x, int y, int alpha) {
   current_draws.blended(image, x, y, alpha);
 }
 
+void blit_keyed_runs(const uint32_t* image, const uint16_t* runs, int x, int y) {
+  if (!runs || !keyed_is_own) return current_draws.keyed(image, x, y);
+  run_draws.keyed(image, runs, x, y);
+}
+
+void blit_blended_runs(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha) {
+  if (!runs || !blended_is_own) return current_draws.blended(image, x, y, alpha);
+  run_draws.blended(image, runs, x, y, alpha);
+}
+
 BlitDraws swap_blit_draws(BlitDraws draws) {
   const BlitDraws previous = current_draws;
   current_draws = draws;
+  keyed_is_own = own_keyed(draws);
+  blended_is_own = own_blended(draws);
   return previous;
 }

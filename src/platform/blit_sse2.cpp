@@ -52,4 +52,40 @@ void draw_blended_sse2(const uint32_t* image, int x, int y, int alpha) {
   }
 }
 
+// With a table of opaque runs; a sprite past an edge is cut as without one.
+void draw_keyed_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, int y) {
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return keyed_cut_sse2(image, x, y);
+    case Cover::whole: {
+      const __m128i colour_mask = _mm_set1_epi32(0xFFFFFF);
+      return walk_runs(span, runs, [colour_mask](uint32_t* dst, const uint32_t* src, int count) {
+        keyed_run_sse2(dst, src, count, colour_mask);
+      });
+    }
+  }
+}
+
+void draw_blended_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 255) return draw_keyed_runs_sse2(image, runs, x, y);
+  BlitSpan span;
+  switch (cover(image, x, y, current_work_page, span)) {
+    case Cover::nothing:
+      return;
+    case Cover::cut:
+      return blended_cut_sse2(image, x, y, alpha);
+    case Cover::whole: {
+      const Sse2Constants k = sse2_constants();
+      const Sse2Weights w = sse2_weights(alpha);
+      return walk_trimmed_rows(span, runs, [&k, &w](uint32_t* dst, const uint32_t* src, int count) {
+        blended_any_row_sse2(dst, src, count, k, w);
+      });
+    }
+  }
+}
+
 #endif  // ZORBLAX_X86_BLITS

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Screen -------------------------------------------------------------------------------
 
@@ -120,6 +121,18 @@ void blit_keyed(const uint32_t* image, int x, int y);
 // out = page + floor((image - page) * (alpha + 1) / 256) per channel, alpha 0 draws nothing
 // and 255 draws as blit_keyed. Alphas outside 0..255 are clamped.
 void blit_blended(const uint32_t* image, int x, int y, int alpha);
+
+// An image's opaque runs, found once when it is loaded, let a draw skip its transparent pixels
+// without looking at them: for each row top to bottom, the number of runs, then each run's
+// first column and length. A table is only worth it for an image with a fair share of
+// transparent pixels in runs that are not too short; find_opaque_runs says whether it is, and
+// leaves `runs` empty when not.
+bool find_opaque_runs(const uint32_t* image, std::vector<uint16_t>& runs);
+
+// As blit_keyed and blit_blended, taking the image's table from find_opaque_runs; the same
+// pages as without it. A null table draws as they do.
+void blit_keyed_runs(const uint32_t* image, const uint16_t* runs, int x, int y);
+void blit_blended_runs(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha);
 
 // ---- Sound --------------------------------------------------------------------------------
 //

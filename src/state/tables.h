@@ -11,6 +11,11 @@ struct SpriteSet {
   std::vector<uint32_t> frames;
   // Entry i points at frame slot i inside `frames`.
   std::vector<const uint32_t*> frame_images;
+  // The frames' tables of opaque runs (find_opaque_runs), one after another; entry i of
+  // frame_runs points at frame i's table inside `runs`, or is nullptr where it has none. Sets
+  // made by hand may leave both empty.
+  std::vector<uint16_t> runs;
+  std::vector<const uint16_t*> frame_runs;
   uint32_t width = 0;
   uint32_t height = 0;
   int16_t frame = 0;
@@ -21,7 +26,8 @@ struct SpriteSet {
   SpriteSet() = default;
   SpriteSet(SpriteSet&&) noexcept = default;
   SpriteSet& operator=(SpriteSet&&) noexcept = default;
-  // frame_images points into frames, so a copy would point into the original.
+  // frame_images and frame_runs point into frames and runs, so a copy would point into the
+  // original.
   SpriteSet(const SpriteSet&) = delete;
   SpriteSet& operator=(const SpriteSet&) = delete;
 };

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asset_fixture.h"
@@ -272,6 +273,34 @@ TEST_F(Catalogue, BudgetsBoundEachSetAndTheWholeCatalogue) {
   EXPECT_EQ(sprite_set_budget(kCatalogueBudgetBytes), 0u);
 }
 
+// A frame with a fair share of transparent pixels gets its table of opaque runs, one without
+// gets none, and the tables count against the set's budget: a budget that holds the frames
+// but not a table loads the frames without it.
+TEST_F(Catalogue, FramesWithTransparentRunsGetTablesWithinTheBudget) {
+  constexpr uint32_t K = kTransparent;
+  write_game_file("art\r0.bmp", bmp24(6, 2,
+                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+  write_game_file("art\r1.bmp", solid_bmp(6, 2, 0x708090));
+  SpriteSet set;
+  load_sprite_frames(set, "art\r", 1);
+  ASSERT_EQ(set.frame_runs.size(), 2u);
+  ASSERT_NE(set.frame_runs[0], nullptr);
+  EXPECT_EQ(std::vector<uint16_t>(set.frame_runs[0], set.frame_runs[0] + 6),
+            (std::vector<uint16_t>{1, 1, 4, 1, 2, 4}));
+  EXPECT_EQ(set.frame_runs[1], nullptr);
+  EXPECT_EQ(frame_runs(set, 0), set.frame_runs[0]);
+  EXPECT_EQ(frame_runs(set, 2), nullptr);
+  EXPECT_EQ(sprite_set_bytes(set), sprite_block_bytes(6, 2, 2) + 6 * sizeof(uint16_t));
+
+  SpriteSet tight;
+  load_sprite_frames(tight, "art\r", 1, sprite_block_bytes(6, 2, 2) + 5 * sizeof(uint16_t));
+  EXPECT_EQ(tight.frame_images.size(), 2u);
+  EXPECT_TRUE(tight.runs.empty());
+  EXPECT_EQ(frame_runs(tight, 0), nullptr);
+  EXPECT_EQ(sprite_set_bytes(tight), sprite_block_bytes(6, 2, 2));
+}
+
 // ---- Animation ------------------------------------------------------------------------------
 
 GameState animated_state(int16_t last_frame) {
@@ -394,6 +423,33 @@ TEST_F(Drawing, SetsOutsideTheCatalogueDrawNothing) {
   free_sprites(state_);
   draw_sprite(state_, 1, 0, 0);
   EXPECT_EQ(work_page_copy(), untouched);
+}
+
+// A loaded set draws the same pages with its tables of opaque runs as without them, keyed and
+// blended, wholly on the page and past its edges.
+TEST_F(Drawing, TablesOfOpaqueRunsLeaveTheSamePages) {
+  ScratchDirectory scratch;
+  constexpr uint32_t K = kTransparent;
+  write_game_file("art\r0.bmp", bmp24(6, 2,
+                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+  std::vector<SpriteSet> sets(1);
+  load_sprite_frames(sets[0], "art\r", 0);
+  ASSERT_NE(frame_runs(sets[0], 0), nullptr);
+  state_.sprites = make_catalogue(std::move(sets));
+  const auto draw_all = [this] {
+    fill_page();
+    for (const auto& [x, y] : {std::pair{10, 20}, {-2, 5}, {317, 239}, {40, -1}}) {
+      draw_sprite(state_, 1, x, y);
+      draw_sprite_alpha(state_, 1, x + 3, y + 1, 100);
+    }
+    return work_page_copy();
+  };
+  const std::vector<uint32_t> with_tables = draw_all();
+  EXPECT_EQ(pixel_at(11, 20), 0x102030u);
+  EXPECT_EQ(pixel_at(10, 20), 0x806040u);
+  state_.sprites[1].frame_runs.clear();
+  EXPECT_EQ(draw_all(), with_tables);
 }
 
 TEST_F(Drawing, PartlyOffThePageShowsTheInsidePart) {

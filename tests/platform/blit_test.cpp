@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/internal/blit_paths.h"
@@ -178,6 +179,9 @@ struct DrawLog {
 
 TEST_F(BlitTest, SwappedDrawsTakeEveryCallUntilPutBack) {
   const std::vector<uint32_t> image = make_image(1, 1, {0x123456u});
+  // A table of opaque runs for a 1 x 1 image: one run of one pixel. The draws that take one
+  // go to the swapped-in draws as well.
+  const std::vector<uint16_t> runs{1, 0, 1};
   DrawLog::calls.clear();
   const BlitDraws recorder{[](const uint32_t*, int x, int y) {
                              DrawLog::calls.insert(DrawLog::calls.end(), {x, y});
@@ -188,12 +192,16 @@ TEST_F(BlitTest, SwappedDrawsTakeEveryCallUntilPutBack) {
   const BlitDraws chosen = swap_blit_draws(recorder);
   blit_keyed(image.data(), 1, 2);
   blit_blended(image.data(), 3, 4, 90);
+  blit_keyed_runs(image.data(), runs.data(), 5, 1);
+  blit_blended_runs(image.data(), runs.data(), 6, 2, 80);
   EXPECT_EQ(work_page_copy(), std::vector<uint32_t>(kPagePixels, kPage));
-  EXPECT_EQ(DrawLog::calls, (std::vector<int>{1, 2, 3, 4, 90}));
+  EXPECT_EQ(DrawLog::calls, (std::vector<int>{1, 2, 3, 4, 90, 5, 1, 6, 2, 80}));
   swap_blit_draws(chosen);
   blit_keyed(image.data(), 1, 2);
+  blit_keyed_runs(image.data(), runs.data(), 5, 1);
   EXPECT_EQ(work_pixels()[2 * kPageWidth + 1], 0x123456u);
-  EXPECT_EQ(DrawLog::calls.size(), 5u);
+  EXPECT_EQ(work_pixels()[1 * kPageWidth + 5], 0x123456u);
+  EXPECT_EQ(DrawLog::calls.size(), 10u);
 }
 
 TEST(BlendFormula, PlainPixelMixMatchesTheDefinitionForEveryChannelPairAndAlpha) {
@@ -396,6 +404,134 @@ TEST(BlitDraws, EveryDrawMatchesThePixelModelWhereverTheSpriteLies) {
       }
     }
   }
+}
+
+// ---- Tables of opaque runs ----------------------------------------------------------------
+
+// '#' opaque, '.' transparent, one string a row.
+std::vector<uint32_t> picture(const std::vector<std::string>& rows) {
+  std::vector<uint32_t> pixels;
+  for (const std::string& row : rows) {
+    for (const char c : row) pixels.push_back(c == '#' ? 0x00305070u : kTransparent);
+  }
+  return make_image(static_cast<uint32_t>(rows[0].size()), static_cast<uint32_t>(rows.size()),
+                    pixels);
+}
+
+TEST(OpaqueRuns, TablesListEachRowsRunsWhereTheyHelp) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> image;
+    bool made;
+    std::vector<uint16_t> runs;
+  };
+  std::vector<Case> cases = {
+      {"a run to a row's end and one from the next row's start stay two runs",
+       picture({"....########", "#####...####"}),
+       true,
+       {1, 4, 8, 2, 0, 5, 8, 4}},
+      {"wholly transparent: every row without runs", picture({"...", "..."}), true, {0, 0}},
+      {"wholly opaque: nothing to skip", picture({"####", "####"}), false, {}},
+      {"under a quarter transparent", picture({"#######.", "########"}), false, {}},
+      {"runs under four pixels on average", picture({"##..##..", "#.#.#.#."}), false, {}},
+      {"width 0", make_image(0, 5, {}), false, {}},
+      {"height 0", make_image(5, 0, {}), false, {}},
+  };
+  // The widest image a header holds, its run reaching the last column.
+  std::vector<uint32_t> widest(65535, 0x00ABCDEFu);
+  std::fill(widest.begin(), widest.begin() + 20000, kTransparent);
+  cases.push_back({"the widest image", make_image(65535, 1, widest), true, {1, 20000, 45535}});
+  for (const Case& c : cases) {
+    std::vector<uint16_t> runs{7, 7, 7};  // whatever was there before goes
+    EXPECT_EQ(find_opaque_runs(c.image.data(), runs), c.made) << c.what;
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+  std::vector<uint16_t> runs{7};
+  EXPECT_FALSE(find_opaque_runs(nullptr, runs));
+  EXPECT_TRUE(runs.empty());
+}
+
+using KeyedRunsDraw = void (*)(const uint32_t*, const uint16_t*, int, int);
+using BlendedRunsDraw = void (*)(const uint32_t*, const uint16_t*, int, int, int);
+
+struct RunDraws {
+  const char* name;
+  KeyedRunsDraw keyed;
+  BlendedRunsDraw blended;
+};
+
+std::vector<RunDraws> every_run_draw() {
+  std::vector<RunDraws> draws = {{"chosen", blit_keyed_runs, blit_blended_runs},
+                                 {"plain", draw_keyed_runs_plain, draw_blended_runs_plain}};
+#if ZORBLAX_X86_BLITS
+  draws.push_back({"sse2", draw_keyed_runs_sse2, draw_blended_runs_sse2});
+#endif
+  return draws;
+}
+
+// Sprites of runs and gaps of random lengths, with random colours and fourth bytes, wholly on
+// the page and past each edge: every draw with the table leaves the page the plain draw without
+// one leaves, for every alpha the draws treat apart.
+TEST(OpaqueRuns, EveryDrawWithATableLeavesThePageOfThePlainDraw) {
+  constexpr int kW = 48, kH = 14;
+  std::mt19937 random(4711);
+  std::vector<uint32_t> start(size_t{kW} * kH);
+  for (uint32_t& pixel : start) pixel = static_cast<uint32_t>(random());
+  int tables = 0;
+  for (int width = 1; width <= 40; ++width) {
+    for (int height : {1, 2, 3, 6}) {
+      for (int pattern = 0; pattern < 3; ++pattern) {
+        const int longest_run = 1 + pattern * 6;  // runs of 1, up to 7 and up to 13 pixels
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        size_t i = 0;
+        bool opaque = random() % 2 == 0;
+        while (i < pixels.size()) {
+          const size_t length = 1 + random() % (opaque ? longest_run : 5);
+          for (size_t n = 0; n < length && i < pixels.size(); ++n, ++i) {
+            const uint32_t colour = static_cast<uint32_t>(random());
+            pixels[i] = opaque ? colour : (colour & 0xFF000000u) | kTransparent;
+          }
+          opaque = !opaque;
+        }
+        const std::vector<uint32_t> image =
+            make_image(static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixels);
+        std::vector<uint16_t> runs;
+        if (!find_opaque_runs(image.data(), runs)) continue;
+        ++tables;
+        const std::pair<int, int> positions[] = {
+            {3, 2},  {kW - width, kH - height}, {-1, 4},     {kW - width + 1, 0},
+            {5, -1}, {2, kH - height + 1},      {-width, 0}, {kW, 3},
+        };
+        for (int alpha : {255, 1, 128, 254, 0, 300}) {
+          for (const auto& [x, y] : positions) {
+            reset_pages(kW, kH, 1);
+            std::copy(start.begin(), start.end(), work_pixels());
+            if (alpha == 255) {
+              draw_keyed_plain(image.data(), x, y);
+            } else {
+              draw_blended_plain(image.data(), x, y, alpha);
+            }
+            const std::vector<uint32_t> expected = work_page_copy();
+            for (const RunDraws& draw : every_run_draw()) {
+              std::copy(start.begin(), start.end(), work_pixels());
+              if (alpha == 255) {
+                draw.keyed(image.data(), runs.data(), x, y);
+              } else {
+                draw.blended(image.data(), runs.data(), x, y, alpha);
+              }
+              if (work_page_copy() != expected) {
+                ADD_FAILURE() << draw.name << " " << width << "x" << height << " pattern "
+                              << pattern << " at " << x << "," << y << " alpha " << alpha;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // Most of the sprites with longer runs make a table; without them the test would prove
+  // nothing.
+  EXPECT_GT(tables, 150);
 }
 
 }  // namespace

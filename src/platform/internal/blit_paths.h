@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/internal/page_view.h"
 #include "platform/platform.h"
@@ -104,6 +105,86 @@ inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t 
   }
   blended_chunk(dst, src, count, alpha);
 }
+
+// ---- Opaque runs ----------------------------------------------------------------------------
+//
+// A sprite wholly on the page with a table from find_opaque_runs is drawn run by run: `run`
+// (dst, src, length) is called for each opaque run, of at least one pixel, at its place in the
+// span. Nothing of the transparent pixels is read or written, and a keyed run needs no select.
+template <typename Run>
+[[gnu::always_inline]] inline void walk_runs(const BlitSpan& span, const uint16_t* runs, Run run) {
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    for (int count = *runs++; count > 0; --count) {
+      const int start = runs[0];
+      run(dst + start, src + start, static_cast<int>(runs[1]));
+      runs += 2;
+    }
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
+// For a blend, which loads the page and selects per pixel anyway, one call per row is cheaper
+// than one per run: `row` (dst, src, length) is called for the part of each row from its first
+// opaque pixel to its last, and not at all for a row without any.
+template <typename Row>
+[[gnu::always_inline]] inline void walk_trimmed_rows(const BlitSpan& span, const uint16_t* runs,
+                                                     Row row) {
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    const ptrdiff_t count = *runs++;
+    if (count > 0) {
+      const int first = runs[0];
+      const int end = runs[2 * count - 2] + runs[2 * count - 1];
+      row(dst + first, src + first, end - first);
+      runs += 2 * count;
+    }
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
+// Two pixels at a time in one 64-bit word, as every processor has them.
+inline void keyed_pair(uint32_t* dst, const uint32_t* src) {
+  uint64_t pair;
+  std::memcpy(&pair, src, sizeof pair);
+  pair &= 0x00FFFFFF00FFFFFFu;
+  std::memcpy(dst, &pair, sizeof pair);
+}
+
+// A keyed run is a copy with the fourth byte cleared. Runs of two or three pixels take two
+// pairs that overlap when the length is odd: the pixel between is written twice, the same both
+// times, which is what lets every copy of this kind skip a tail loop. Short runs are 1 to 3.
+inline void keyed_short_run(uint32_t* dst, const uint32_t* src, int count) {
+  if (count >= 2) {
+    keyed_pair(dst, src);
+    keyed_pair(dst + count - 2, src + count - 2);
+  } else {
+    dst[0] = src[0] & 0xFFFFFFu;
+  }
+}
+
+inline void keyed_run(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
+  if (count < 4) return keyed_short_run(dst, src, count);
+  for (int i = 0; i < count; ++i) dst[i] = src[i] & 0xFFFFFFu;
+}
+
+// Draws with a table from find_opaque_runs, chosen like the plain draws above. AVX2 and
+// AVX-512 have none: their rows of eight and sixteen pixels draw a sprite faster than a walk of
+// its runs does, whose lengths vary from run to run, and their draws leave the table unused.
+void draw_keyed_runs_plain(const uint32_t* image, const uint16_t* runs, int x, int y);
+void draw_blended_runs_plain(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha);
+#if ZORBLAX_X86_BLITS
+void draw_keyed_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, int y);
+void draw_blended_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, int y, int alpha);
+#endif
 
 // Keyed: every pixel whose low 24 bits are not the transparent colour is written with a
 // fourth byte of 0.

@@ -186,6 +186,40 @@ template <typename Mix, typename Row>
       [&k, &w](uint32_t* d, const uint32_t* s, int n) { blended_row_sse2(d, s, n, k, w); });
 }
 
+// Runs of opaque pixels, from a table of find_opaque_runs. A keyed run is a copy: the last four
+// pixels overlap the ones before when the length is not a multiple of 4, and are simply
+// written twice the same. A blend takes each row from its first opaque pixel to its last
+// (walk_trimmed_rows) as a row of any width, the narrow ones as the narrow sprites do.
+[[gnu::always_inline]] inline void keyed_run_sse2(uint32_t* dst, const uint32_t* src, int count,
+                                                  __m128i colour_mask) {
+  if (count < 4) return keyed_short_run(dst, src, count);
+  const int last = count - 4;
+  for (int i = 0; i < last; i += 4) store4(dst + i, _mm_and_si128(load4(src + i), colour_mask));
+  store4(dst + last, _mm_and_si128(load4(src + last), colour_mask));
+}
+
+template <int Width>
+[[gnu::always_inline]] inline void blended_narrow_run(uint32_t* dst, const uint32_t* src,
+                                                      const Sse2Constants& k,
+                                                      const Sse2Weights& w) {
+  store_narrow<Width>(dst, blended4(load_narrow<Width>(dst), load_narrow<Width>(src), k, w));
+}
+
+[[gnu::always_inline]] inline void blended_any_row_sse2(uint32_t* dst, const uint32_t* src,
+                                                        int count, const Sse2Constants& k,
+                                                        const Sse2Weights& w) {
+  switch (count) {
+    case 1:
+      return blended_narrow_run<1>(dst, src, k, w);
+    case 2:
+      return blended_narrow_run<2>(dst, src, k, w);
+    case 3:
+      return blended_narrow_run<3>(dst, src, k, w);
+    default:
+      return blended_row_sse2(dst, src, count, k, w);
+  }
+}
+
 [[gnu::always_inline]] inline void keyed_rect_sse2(const BlitSpan& span) {
   keyed_rect_sse2(span.dst, span.dst_pitch, span.src, span.src_pitch, span.width, span.height);
 }
