@@ -428,7 +428,7 @@ TEST_F(Drawing, SetsOutsideTheCatalogueDrawNothing) {
 // A loaded set draws the same pages with its tables of opaque runs as without them, keyed and
 // blended, wholly on the page and past its edges.
 TEST_F(Drawing, TablesOfOpaqueRunsLeaveTheSamePages) {
-  ScratchDirectory scratch;
+  ScratchWorkingDir scratch;
   constexpr uint32_t K = kTransparent;
   write_game_file("art\r0.bmp", bmp24(6, 2,
                                       {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
