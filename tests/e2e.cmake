@@ -17,5 +17,5 @@ if(NOT ZORBLAX_SANITIZE AND NOT ZORBLAX_FUZZ)
   add_test(NAME e2e.no_display
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_display_test.py
                    ${CMAKE_BINARY_DIR})
-  set_tests_properties(e2e.no_display PROPERTIES TIMEOUT 60)
+  set_tests_properties(e2e.no_display PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endif()

@@ -22,6 +22,10 @@ def absent_display():
 
 def main():
     build = os.path.abspath(sys.argv[1])
+    if os.path.exists("/dev/dri"):
+        # SDL can show the game full screen on a graphics card's console without any display.
+        print("skipped: this machine has a graphics card the game could open its screen on")
+        return 77
     base = {k: v for k, v in os.environ.items()
             if k not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
     failures = 0
