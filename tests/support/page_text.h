@@ -43,7 +43,8 @@ struct TestFont {
 
   // `cells` cells of text from (x, y) on a page, eight pixels a cell as the game sets text. A
   // cell reads as the glyph its top-left pixel shows when the glyph's whole box, as far as it
-  // lies on the page, is that one colour, '#' when it is not, and ' ' where no glyph starts.
+  // lies on the page, is that one colour, '#' when it is not, '?' where the top-left pixel is lit
+  // in no glyph's colour, and ' ' where it is black.
   std::string read(int page, int x, int y, int cells) const {
     const uint32_t* pixels = page_pixels(page);
     const int w = page_width();
@@ -55,7 +56,10 @@ struct TestFont {
       if (pixels != nullptr && left >= 0 && left < w && y >= 0 && y < h) {
         const uint32_t first = pixels[static_cast<size_t>(y) * w + left] & 0xFFFFFFu;
         const char shown = char_of(first);
-        if (shown != ' ' && shown != '?') c = solid(pixels, left, y, first) ? shown : '#';
+        if (shown == '?')
+          c = '?';
+        else if (shown != ' ')
+          c = solid(pixels, left, y, first) ? shown : '#';
       }
       text += c;
     }
