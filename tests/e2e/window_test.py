@@ -9,14 +9,13 @@ Usage: window_test.py BUILD_DIR
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 from Xlib import X, display as xdisplay, protocol
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
-from scripted_frames import START, scripted_frames  # noqa: E402
+from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 DISPLAY_W, DISPLAY_H = 1024, 768
@@ -171,7 +170,11 @@ def differing_pixels(a, b):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    work = os.environ.get("ZORBLAX_E2E_KEEP") or tempfile.mkdtemp()
+    with screenshot_folder("ZORBLAX_E2E_KEEP") as work:
+        play_through(build, work)
+
+
+def play_through(build, work):
     with Xvfb() as server:
         env = dict(os.environ, DISPLAY=server.name, SDL_AUDIODRIVER="dummy")
         title_ref, banner_ref = map(rgb_of, scripted_frames(build, work))

@@ -1,7 +1,11 @@
 """The title menu and the Level 1 banner as the scripted platform draws them: the frames that
 the real window and the browser page must show pixel for pixel."""
+import contextlib
 import os
+import shutil
 import subprocess
+import sys
+import tempfile
 
 # Where the title menu's Start Game button is clicked, in picture pixels.
 START = (150, 84)
@@ -20,3 +24,20 @@ def scripted_frames(build, work):
                    cwd=os.path.join(build, "content"), check=True, capture_output=True,
                    timeout=60)
     return title, banner
+
+
+@contextlib.contextmanager
+def screenshot_folder(keep_variable):
+    """A folder for a test's screenshots: the one named by the environment variable
+    keep_variable, which is always kept, or else a new one, removed when the test passes and
+    kept, with its path said, when it fails."""
+    kept = os.environ.get(keep_variable)
+    work = kept or tempfile.mkdtemp(prefix="zorblax-shots-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        yield work
+    except BaseException:
+        print("the screenshots are kept in", work, file=sys.stderr)
+        raise
+    if not kept:
+        shutil.rmtree(work, ignore_errors=True)

@@ -11,13 +11,12 @@ Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
 from devtools import Browser, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402
-from scripted_frames import START, scripted_frames  # noqa: E402
+from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
 # Menu boxes in picture pixels, and the pointer positions at their edges that hit or miss.
 QUIT = (150, 116)
@@ -216,12 +215,11 @@ def main():
     if not os.path.exists(os.path.join(web, "zorblax.wasm")):
         print("skipped: no browser build in %s (emscripten is not installed)" % web)
         return 77
-    work = os.environ.get("ZORBLAX_WEB_KEEP") or tempfile.mkdtemp()
-    os.makedirs(work, exist_ok=True)
-    title_ref, banner_ref = map(rgb_of_png, scripted_frames(native, work))
-    shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
-    with PageServer(web) as server, Browser() as browser:
-        play_through(browser, server, title_ref, banner_ref, shot)
+    with screenshot_folder("ZORBLAX_WEB_KEEP") as work:
+        title_ref, banner_ref = map(rgb_of_png, scripted_frames(native, work))
+        shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
+        with PageServer(web) as server, Browser() as browser:
+            play_through(browser, server, title_ref, banner_ref, shot)
     return 0
 
 
