@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr bool boxes_overlap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2,
-                             int32_t y2, int32_t w2, int32_t h2) {
+constexpr bool boxes_overlap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2,
+                             int32_t w2, int32_t h2) {
   // In 64 bits so that far-off positions cannot overflow the sums.
   const int64_t ax = x1, ay = y1, bx = x2, by = y2;
   return ax < bx + w2 - 1 && ax + w1 - 1 > bx && ay < by + h2 - 1 && ay + h1 - 1 > by;
