@@ -27,7 +27,7 @@ test_packages=(
   python3 python3-xlib                    # driving that window
   matchbox-window-manager                 # full screen needs a window manager
   appstream desktop-file-utils            # the packaging validators
-  clang-format
+  clang-format clang-tidy                 # the format and clang-tidy checks (tests/lint.cmake)
 )
 
 # The page is built with Debian's emscripten (its optimiser needs node-acorn) and tested in
