@@ -10,8 +10,9 @@ the run. Exits 77 (a skip) when clang-tidy is not installed.
 
 Every source the native build compiles is checked: src/, tools/, tests/, bench/, fuzz/ and the
 one-include sources that compile each header on its own. The browser page's own sources
-(src/platform/web/page.cpp and sound.cpp) build only with Emscripten and are left out; the web
-platform's keyboard and mouse sources build natively and are checked.
+(src/platform/web/page.cpp and sound.cpp) build only with Emscripten: they are checked as the
+page build in BUILD_DIR/web compiles them, with the target and system headers em++ gives
+clang, and left out (the run says so) where there is no such build or no em++.
 """
 import json
 import os
@@ -48,6 +49,35 @@ def our_commands(source_dir, build):
     return kept
 
 
+def web_commands(build):
+    """The browser page's own sources as the Emscripten build compiles them, for clang."""
+    database = os.path.join(build, "web", "compile_commands.json")
+    emxx = shutil.which("em++")
+    if emxx is None or not os.path.isfile(database):
+        return None
+    flags = subprocess.run([emxx, "--cflags"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True, check=True).stdout.split()
+    # Options for Emscripten's own code generator mean nothing to clang-tidy.
+    kept_flags = []
+    words = iter(flags)
+    for word in words:
+        if word == "-mllvm":
+            next(words, None)
+        else:
+            kept_flags.append(word)
+    with open(database) as f:
+        entries = json.load(f)
+    web = []
+    for entry in entries:
+        if os.sep.join(("", "src", "platform", "web", "")) not in entry["file"]:
+            continue
+        words = entry.get("arguments") or shlex.split(entry["command"])
+        entry.pop("command", None)
+        entry["arguments"] = ["clang++", *kept_flags, *words[1:]]
+        web.append(entry)
+    return web
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
@@ -65,6 +95,13 @@ def main():
     entries = our_commands(source_dir, build)
     if not entries:
         sys.exit(f"no sources of ours in {build}/compile_commands.json")
+    native = {entry["file"] for entry in entries}
+    web = web_commands(build)
+    if web is None:
+        print("the browser page's own sources are left out: this build has no Emscripten build "
+              "of the page (build/web) or there is no em++")
+    else:
+        entries += [entry for entry in web if entry["file"] not in native]
     print(f"clang-tidy over {len(entries)} translation units, {jobs} at once", flush=True)
     start = time.monotonic()
     with tempfile.TemporaryDirectory() as database:

@@ -26,6 +26,7 @@ ExternalProject_Add(zorblax-web
     -S <SOURCE_DIR> -B <BINARY_DIR> -G ${CMAKE_GENERATOR}
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
     -DCMAKE_BUILD_TYPE=Release -DZORBLAX_WERROR=${ZORBLAX_WERROR}
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
   BUILD_COMMAND ${CMAKE_COMMAND} -E env ${zorblax_node_path} ${CMAKE_COMMAND} --build <BINARY_DIR>
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON

@@ -18,8 +18,10 @@ struct PlatformProbe {
 void set_platform_probe(const PlatformProbe* probe);
 
 namespace probe_detail {
-extern const PlatformProbe* current;
-}
+// Only declared here; probe.cpp initialises it to nullptr, a constant. clang-tidy reads the
+// declaration as a dynamic initialisation when it checks the Emscripten build.
+extern const PlatformProbe* current;  // NOLINT(bugprone-dynamic-static-initializers)
+}  // namespace probe_detail
 
 inline void probe_screen_opening() {
   if (probe_detail::current && probe_detail::current->screen_opening)
