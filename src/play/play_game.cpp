@@ -154,14 +154,14 @@ void play_game(GameState& state) {
     }
     draw_playfield(state);
     draw_hud(state);
+    const bool first_flip = flipped_level != state.level;
     // The losing frame is not flipped: the game-over screen shows it in place, so it must know
     // the page the frame is on.
     if (game_lost(state)) {
-      if (flipped_level != state.level) state.page = 1;
+      if (first_flip) state.page = 1;
       show_game_over(state);
       return;
     }
-    const bool first_flip = flipped_level != state.level;
     flip_pages(state);
     flipped_level = state.level;
     ++state.frame_count;

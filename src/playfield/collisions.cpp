@@ -432,12 +432,13 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
 void collect_pickup(GameState& state, const FrameBoxes& boxes, FieldObject& o) {
   if (!overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
   Ship& ship = *state.ship;
-  if (o.kind == ObjectKind::kLifePickup) play_sound(kSoundLifePickup);
-  if (o.kind == ObjectKind::kWeaponPickup) play_sound(kSoundWeaponPickup);
-  if (o.kind == ObjectKind::kLifePickup)
+  if (o.kind == ObjectKind::kLifePickup) {
+    play_sound(kSoundLifePickup);
     ship.lives = lowered(ship.lives, -static_cast<int64_t>(o.value));
-  // Even a lower weapon is taken.
-  if (o.kind == ObjectKind::kWeaponPickup) ship.weapon = o.value;
+  } else if (o.kind == ObjectKind::kWeaponPickup) {
+    play_sound(kSoundWeaponPickup);
+    ship.weapon = o.value;  // even a lower weapon is taken
+  }
   o.kind = ObjectKind::kFree;
 }
 
