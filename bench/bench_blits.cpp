@@ -291,17 +291,23 @@ std::vector<SDL_Point> positions_for(const ShippedSet& set) {
   return positions;
 }
 
-// Frames are drawn in turn, as an animated set shows them.
+// Frames are drawn in turn, as an animated set shows them. The frame number is counted round
+// rather than taken as a remainder: a division costs more than a tiny sprite's pixels and
+// would be timed on both sides, shrinking the very difference being measured.
+size_t next_frame(size_t frame, size_t count) {
+  return frame + 1 == count ? 0 : frame + 1;
+}
+
 template <typename Draw>
 void run_shipped(benchmark::State& state, const ShippedSet& set, Draw draw) {
   ensure_pages();
   const std::vector<SDL_Point> positions = positions_for(set);
   size_t i = 0;
+  size_t frame = 0;
   for (auto _ : state) {
-    const SDL_Point p = positions[i % kPositions];
-    const size_t frame = i % set.frames.size();
+    const SDL_Point p = positions[i++ % kPositions];
     draw(set.frames[frame], set.runs[frame], p.x, p.y);
-    ++i;
+    frame = next_frame(frame, set.frames.size());
   }
   benchmark::DoNotOptimize(work_pixels()[0]);
 }
@@ -327,11 +333,12 @@ void run_shipped_sdl(benchmark::State& state, const ShippedSet& set, bool blend,
   }
   const std::vector<SDL_Point> positions = positions_for(set);
   size_t i = 0;
+  size_t frame = 0;
   for (auto _ : state) {
-    const SDL_Point p = positions[i % kPositions];
+    const SDL_Point p = positions[i++ % kPositions];
     SDL_Rect to{p.x, p.y, 0, 0};
-    SDL_BlitSurface(frames[i % frames.size()], nullptr, page, &to);
-    ++i;
+    SDL_BlitSurface(frames[frame], nullptr, page, &to);
+    frame = next_frame(frame, frames.size());
   }
   benchmark::DoNotOptimize(static_cast<uint32_t*>(page->pixels)[0]);
   for (SDL_Surface* surface : frames) SDL_FreeSurface(surface);
