@@ -134,16 +134,42 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
   }
 }
 
+// Rows of 9 to 16 pixels in two groups of eight and of 17 to 24 in three, the last group
+// overlapping the one before and worked out first from the untouched page, as keyed_row_avx2
+// does, but with no loop at all.
+template <int Groups>
+[[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_groups_avx2(const BlitSpan& span,
+                                                                  const Avx2Constants& k) {
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  const ptrdiff_t last = span.width - 8;
+  for (int rows = span.height; rows > 0; --rows) {
+    const __m256i tail = keyed8(load8(dst + last), load8(src + last), k);
+    store8(dst, keyed8(load8(dst), load8(src), k));
+    if constexpr (Groups == 3) store8(dst + 8, keyed8(load8(dst + 8), load8(src + 8), k));
+    store8(dst + last, tail);
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
 // Under eight pixels wide the rows are SSE2's, chosen once for the whole sprite.
 [[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_rect_avx2(const BlitSpan& span) {
   if (span.width < 8) return keyed_rect_sse2(span);
   const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
+  if (span.width <= 16) return keyed_groups_avx2<2>(span, k);
+  if (span.width <= 24) return keyed_groups_avx2<3>(span, k);
   uint32_t* dst = span.dst;
   const uint32_t* src = span.src;
-  for (int row = 0; row < span.height; ++row) {
-    keyed_row_avx2(dst, src, span.width, k);
-    dst += span.dst_pitch;
-    src += span.src_pitch;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  const int width = span.width;
+  for (int rows = span.height; rows > 0; --rows) {
+    keyed_row_avx2(dst, src, width, k);
+    dst += dst_pitch;
+    src += src_pitch;
   }
 }
 

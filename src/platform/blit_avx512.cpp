@@ -117,6 +117,26 @@ namespace {
     }
     return;
   }
+  // Rows of up to 32 pixels in one masked step or two, with no loop along the row.
+  if (width <= 16) {
+    const auto lanes = static_cast<__mmask16>(first_lanes(width));
+    for (int rows = span.height; rows > 0; --rows) {
+      keyed16(dst, src, lanes);
+      dst += dst_pitch;
+      src += src_pitch;
+    }
+    return;
+  }
+  if (width <= 32) {
+    const auto lanes = static_cast<__mmask16>(first_lanes(width - 16));
+    for (int rows = span.height; rows > 0; --rows) {
+      keyed16(dst, src, 0xFFFF);
+      keyed16(dst + 16, src + 16, lanes);
+      dst += dst_pitch;
+      src += src_pitch;
+    }
+    return;
+  }
   const int whole = width & ~15;
   const auto tail = static_cast<__mmask16>(first_lanes(width & 15));
   for (int rows = span.height; rows > 0; --rows) {
