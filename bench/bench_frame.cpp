@@ -311,9 +311,11 @@ struct Draw {
 };
 std::vector<Draw> g_draws;
 
-// The typical frame's draws in order, as the game makes them.
+// The typical frame's draws in order, as the game makes them. Recorded afresh by each
+// benchmark that uses them: the images belong to the game's sprite tables, which the real loop's
+// benchmark loads anew, so a list kept from an earlier one could point at freed images.
 const std::vector<Draw>* typical_draws() {
-  if (!g_draws.empty()) return &g_draws;
+  g_draws.clear();
   const Scene* scene = typical_scene();
   if (!scene) return nullptr;
   reset_script_platform(Script{});
