@@ -117,7 +117,6 @@ namespace {
     }
     return;
   }
-  // Rows of up to 32 pixels in one masked step or two, with no loop along the row.
   if (width <= 16) {
     const auto lanes = static_cast<__mmask16>(first_lanes(width));
     for (int rows = span.height; rows > 0; --rows) {
@@ -127,21 +126,25 @@ namespace {
     }
     return;
   }
-  if (width <= 32) {
-    const auto lanes = static_cast<__mmask16>(first_lanes(width - 16));
+  // Rows that need more than one step take them 256 bits wide: measured on Zen 4, two masked
+  // 512-bit stores a row cost far more than three of 256 bits (a 24-pixel barrier drew in
+  // 41 ns against 27). Up to 24 pixels the three steps are written out, with no loop.
+  if (width <= 24) {
+    const auto lanes = static_cast<__mmask8>(first_lanes(width - 16));
     for (int rows = span.height; rows > 0; --rows) {
-      keyed16(dst, src, 0xFFFF);
-      keyed16(dst + 16, src + 16, lanes);
+      keyed8(dst, src, 0xFF);
+      keyed8(dst + 8, src + 8, 0xFF);
+      keyed8(dst + 16, src + 16, lanes);
       dst += dst_pitch;
       src += src_pitch;
     }
     return;
   }
-  const int whole = width & ~15;
-  const auto tail = static_cast<__mmask16>(first_lanes(width & 15));
+  const int whole = width & ~7;
+  const auto tail = static_cast<__mmask8>(first_lanes(width & 7));
   for (int rows = span.height; rows > 0; --rows) {
-    for (int i = 0; i < whole; i += 16) keyed16(dst + i, src + i, 0xFFFF);
-    if (tail) keyed16(dst + whole, src + whole, tail);
+    for (int i = 0; i < whole; i += 8) keyed8(dst + i, src + i, 0xFF);
+    if (tail) keyed8(dst + whole, src + whole, tail);
     dst += dst_pitch;
     src += src_pitch;
   }
