@@ -161,62 +161,74 @@ bool clip_to_page(const uint32_t* image, int x, int y, const PageView& page, Bli
   return true;
 }
 
+namespace {
+
 // The span's fields are copied first: the page stores could otherwise alias them, and the
 // compiler would load them again on every row.
-void blit_keyed_scalar(const BlitSpan& span) {
+template <typename Row>
+[[gnu::always_inline]] inline void each_row(const BlitSpan& span, Row row) {
   uint32_t* dst = span.dst;
   const uint32_t* src = span.src;
   const ptrdiff_t dst_pitch = span.dst_pitch;
   const ptrdiff_t src_pitch = span.src_pitch;
-  const int width = span.width;
   for (int rows = span.height; rows > 0; --rows) {
-    keyed_row(dst, src, width);
+    row(dst, src);
     dst += dst_pitch;
     src += src_pitch;
   }
 }
 
-namespace {
+[[gnu::always_inline]] inline void keyed_rect(const BlitSpan& span) {
+  const int width = span.width;
+  each_row(span, [width](uint32_t* dst, const uint32_t* src) { keyed_row(dst, src, width); });
+}
 
-// Sprites under four pixels wide, pixel by pixel, with a row of a width known to the compiler,
-// which keeps the setup of the wide rows' vector loops out of the commonest blended draw.
+// Sprites under four pixels wide get a row of a width known to the compiler, and their span
+// in registers: for the commonest blended draw, the 3 x 3 spark, the setup of the wide rows
+// and a span in memory would cost about as much as its nine pixels.
 template <int Width>
-[[gnu::noinline]] void blended_narrow(const BlitSpan& span, uint32_t alpha) {
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  const ptrdiff_t dst_pitch = span.dst_pitch;
-  const ptrdiff_t src_pitch = span.src_pitch;
-  for (int rows = span.height; rows > 0; --rows) {
-    for (int i = 0; i < Width; ++i) dst[i] = blended_or_page(dst[i], src[i], alpha);
+[[gnu::noinline]] void blended_narrow(uint32_t* dst, ptrdiff_t dst_pitch, const uint32_t* src,
+                                      ptrdiff_t src_pitch, int height, uint32_t alpha) {
+  for (; height > 0; --height) {
+    blended_narrow_row<Width>(dst, src, alpha);
     dst += dst_pitch;
     src += src_pitch;
+  }
+}
+
+// Taken by value, so that the narrow draws' span stays in registers.
+[[gnu::noinline]] void blended_wide(const BlitSpan span, uint32_t alpha) {
+  const int width = span.width;
+  each_row(span, [width, alpha](uint32_t* dst, const uint32_t* src) {
+    blended_row(dst, src, width, alpha);
+  });
+}
+
+[[gnu::always_inline]] inline void blended_rect(const BlitSpan& span, int alpha) {
+  const auto weight = static_cast<uint32_t>(alpha);
+  switch (span.width) {
+    case 1:
+      return blended_narrow<1>(span.dst, span.dst_pitch, span.src, span.src_pitch, span.height,
+                               weight);
+    case 2:
+      return blended_narrow<2>(span.dst, span.dst_pitch, span.src, span.src_pitch, span.height,
+                               weight);
+    case 3:
+      return blended_narrow<3>(span.dst, span.dst_pitch, span.src, span.src_pitch, span.height,
+                               weight);
+    default:
+      return blended_wide(span, weight);
   }
 }
 
 }  // namespace
 
+void blit_keyed_scalar(const BlitSpan& span) {
+  keyed_rect(span);
+}
+
 void blit_blended_scalar(const BlitSpan& span, int alpha) {
-  const auto weight = static_cast<uint32_t>(alpha);
-  switch (span.width) {
-    case 1:
-      return blended_narrow<1>(span, weight);
-    case 2:
-      return blended_narrow<2>(span, weight);
-    case 3:
-      return blended_narrow<3>(span, weight);
-    default:
-      break;
-  }
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  const ptrdiff_t dst_pitch = span.dst_pitch;
-  const ptrdiff_t src_pitch = span.src_pitch;
-  const int width = span.width;
-  for (int rows = span.height; rows > 0; --rows) {
-    blended_row(dst, src, width, weight);
-    dst += dst_pitch;
-    src += src_pitch;
-  }
+  blended_rect(span, alpha);
 }
 
 // The same cut as the vector draws: a sprite wholly on the page skips clip_to_page.
@@ -226,12 +238,23 @@ void draw_keyed_plain(const uint32_t* image, int x, int y) {
     case Cover::nothing:
       return;
     case Cover::cut:
-      if (clip_to_page(image, x, y, current_work_page, span)) blit_keyed_scalar(span);
+      if (clip_to_page(image, x, y, current_work_page, span)) keyed_rect(span);
       return;
     case Cover::whole:
-      return blit_keyed_scalar(span);
+      return keyed_rect(span);
   }
 }
+
+namespace {
+
+// The clip, out of the way of the sprites wholly on the page, whose span then stays in
+// registers.
+[[gnu::noinline]] void blended_cut(const uint32_t* image, int x, int y, int alpha) {
+  BlitSpan span;
+  if (clip_to_page(image, x, y, current_work_page, span)) blended_rect(span, alpha);
+}
+
+}  // namespace
 
 void draw_blended_plain(const uint32_t* image, int x, int y, int alpha) {
   if (alpha <= 0) return;
@@ -241,10 +264,9 @@ void draw_blended_plain(const uint32_t* image, int x, int y, int alpha) {
     case Cover::nothing:
       return;
     case Cover::cut:
-      if (clip_to_page(image, x, y, current_work_page, span)) blit_blended_scalar(span, alpha);
-      return;
+      return blended_cut(image, x, y, alpha);
     case Cover::whole:
-      return blit_blended_scalar(span, alpha);
+      return blended_rect(span, alpha);
   }
 }
 

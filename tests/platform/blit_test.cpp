@@ -222,6 +222,52 @@ TEST(BlendFormula, PlainPixelMixMatchesTheDefinitionForEveryChannelPairAndAlpha)
   }
 }
 
+// The plain narrow rows blend two neighbouring pixels in one 64-bit word. Each half meets
+// every (page, image) pair in every channel, the other half holding different values so that
+// a carry or borrow across the halves, or a slot's remainder left in the next, shows; the
+// fourth bytes of the page are set and must not leak into the mix.
+TEST(BlendFormula, PlainPairMixMatchesTheDefinitionInBothHalves) {
+  const auto pack = [](uint32_t low, uint32_t high) { return uint64_t{high} << 32 | low; };
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    const auto a = static_cast<uint32_t>(alpha);
+    for (uint32_t page = 0; page < 256; ++page) {
+      for (uint32_t image = 0; image < 256; ++image) {
+        const uint32_t page0 = 0xC7000000u | page << 16 | page << 8 | (255 - page);
+        const uint32_t image0 = image << 16 | (255 - image) << 8 | image;
+        const uint32_t page1 = 0xFF000000u | (255 - page) << 16 | image << 8 | page;
+        const uint32_t image1 = 0x3A000000u | (image ^ 0x5Au) << 16 | page << 8 | (255 - image);
+        const uint64_t mixed = blend_pair(pack(page0, page1), pack(image0, image1), a);
+        if (mixed !=
+            pack(blend_reference(page0, image0, alpha), blend_reference(page1, image1, alpha))) {
+          FAIL() << "page " << page << " image " << image << " alpha " << alpha;
+        }
+      }
+    }
+  }
+}
+
+// The pair's select: a whole half of ones over an opaque pixel, nothing over a transparent one,
+// whatever the other half and the fourth bytes hold.
+TEST(BlendFormula, PlainPairFindsEachTransparentHalf) {
+  const uint32_t transparent[] = {0x00FF00FFu, 0xFFFF00FFu, 0x01FF00FFu};
+  const uint32_t opaque[] = {0x00000000u, 0x00FF00FEu, 0x00FE00FFu, 0x00FF01FFu,
+                             0x007F00FFu, 0xFFFFFFFFu, 0x00FFFFFFu, 0x00000001u};
+  for (const uint32_t low : transparent) {
+    for (const uint32_t high : opaque) {
+      EXPECT_EQ(opaque_halves(uint64_t{high} << 32 | low), 0xFFFFFFFF00000000u) << low << high;
+      EXPECT_EQ(opaque_halves(uint64_t{low} << 32 | high), 0x00000000FFFFFFFFu) << low << high;
+    }
+    for (const uint32_t high : transparent) {
+      EXPECT_EQ(opaque_halves(uint64_t{high} << 32 | low), 0u) << low << high;
+    }
+  }
+  for (const uint32_t low : opaque) {
+    for (const uint32_t high : opaque) {
+      EXPECT_EQ(opaque_halves(uint64_t{high} << 32 | low), ~uint64_t{0}) << low << high;
+    }
+  }
+}
+
 // The vector paths exist on x86-64 alone; elsewhere the plain path is the only one, and the
 // draws below still hold it to the pixel model.
 #if ZORBLAX_X86_BLITS
@@ -347,14 +393,15 @@ std::vector<Draws> every_draw() {
 }
 
 // Every draw of every instruction set, clipping and the narrow-sprite shortcuts included,
-// against a model of one pixel at a time: sprites of every narrow width and a few wide ones,
-// wholly on the page and past each edge, of even and odd heights.
+// against a model of one pixel at a time: sprites of every narrow width and wide ones of every
+// remainder after the rows' blocks of four, wholly on the page and past each edge, of even and
+// odd heights.
 TEST(BlitDraws, EveryDrawMatchesThePixelModelWhereverTheSpriteLies) {
   constexpr int kW = 40, kH = 20;
   std::mt19937 random(77);
   std::vector<uint32_t> start(size_t{kW} * kH);
   for (uint32_t& pixel : start) pixel = static_cast<uint32_t>(random());
-  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 24, 33}) {
+  for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 24, 33}) {
     for (int height : {1, 2, 3, 4, 8}) {
       std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
       for (uint32_t& pixel : pixels) {

@@ -56,54 +56,140 @@ inline uint32_t blend_pixel(uint32_t page, uint32_t image, uint32_t alpha) {
 // Plain rows, for the reference every vector path is held to and the portable draw. Every
 // pixel is stored, the page's own where the image is transparent: a select in place of a
 // branch, since the edges of real sprites fall where no branch predictor can guess them.
+//
+// Rows of four pixels or more go four at a time, through loops of a fixed four (sixteen for
+// the bytes of a blend) that compilers turn into a few vector instructions, on whatever
+// processor they build for. The last four are worked out from the untouched page first and
+// stored last, so a width that is not a multiple of 4 needs no tail loop, whose varying trip
+// count no branch predictor guesses either: the overlap is simply written twice, the second
+// time with the same values.
+inline bool opaque_pixel(uint32_t image) {
+  return (image & 0xFFFFFFu) != 0xFF00FFu;
+}
+
+// Four pixels of `page` after a keyed draw of four of `image`, into `out`.
+inline void keyed_quad(uint32_t* out, const uint32_t* page, const uint32_t* image) {
+  uint32_t dst[4];
+  uint32_t src[4];
+  std::memcpy(dst, page, sizeof dst);
+  std::memcpy(src, image, sizeof src);
+  for (int i = 0; i < 4; ++i) out[i] = opaque_pixel(src[i]) ? src[i] & 0xFFFFFFu : dst[i];
+}
+
 inline void keyed_row(uint32_t* dst, const uint32_t* src, int count) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t colour = src[i] & 0xFFFFFFu;
-    const uint32_t page = dst[i];
-    dst[i] = colour != 0xFF00FFu ? colour : page;
+  if (count < 4) {
+    for (int i = 0; i < count; ++i) dst[i] = opaque_pixel(src[i]) ? src[i] & 0xFFFFFFu : dst[i];
+    return;
   }
+  const int last = count - 4;
+  uint32_t tail[4];
+  keyed_quad(tail, dst + last, src + last);
+  for (int i = 0; i < last; i += 4) {
+    uint32_t quad[4];
+    keyed_quad(quad, dst + i, src + i);
+    std::memcpy(dst + i, quad, sizeof quad);
+  }
+  std::memcpy(dst + last, tail, sizeof tail);
 }
 
 // One pixel of the blend, or the page's own where the image is transparent.
 inline uint32_t blended_or_page(uint32_t page, uint32_t image, uint32_t alpha) {
-  return (image & 0xFFFFFFu) != 0xFF00FFu ? blend_pixel(page, image, alpha) : page;
+  return opaque_pixel(image) ? blend_pixel(page, image, alpha) : page;
 }
 
-// Rows of four pixels or more are mixed channel by channel over their bytes into a small
-// buffer, and then each pixel takes its mix or keeps the page. Every channel's sum of products
-// fits 16 bits, which compilers see and turn into 16-bit vector multiplies: many times fewer
-// instructions than the 32-bit products of blend_pixel, which a processor without a 32-bit
-// vector multiply does one lane at a time. The fourth byte's mix is dropped with the mask.
-inline constexpr int kBlendChunk = 64;
-
-inline void blended_chunk(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
+// Four pixels of the blend, mixed channel by channel over their bytes, then each taking its
+// mix or keeping the page. Every channel's sum of products fits 16 bits, which compilers see
+// and turn into 16-bit vector multiplies: many times fewer instructions than the 32-bit
+// products of blend_pixel, which a processor without a 32-bit vector multiply does one lane
+// at a time. The fourth byte's mix is dropped with the mask.
+inline void blended_quad(uint32_t* out, const uint32_t* page, const uint32_t* image,
+                         uint32_t alpha) {
   const auto page_weight = static_cast<uint16_t>(255 - alpha);
   const auto image_weight = static_cast<uint16_t>(alpha + 1);
-  uint32_t mixed[kBlendChunk];
-  const auto* page_bytes = reinterpret_cast<const unsigned char*>(dst);
-  const auto* image_bytes = reinterpret_cast<const unsigned char*>(src);
-  auto* mixed_bytes = reinterpret_cast<unsigned char*>(mixed);
-  for (int j = 0; j < 4 * count; ++j) {
+  unsigned char page_bytes[16];
+  unsigned char image_bytes[16];
+  unsigned char mixed_bytes[16];
+  std::memcpy(page_bytes, page, sizeof page_bytes);
+  std::memcpy(image_bytes, image, sizeof image_bytes);
+  for (int j = 0; j < 16; ++j) {
     mixed_bytes[j] = static_cast<unsigned char>(
         static_cast<uint16_t>(page_bytes[j] * page_weight + image_bytes[j] * image_weight) >> 8);
   }
-  for (int i = 0; i < count; ++i) {
-    const uint32_t page = dst[i];
-    dst[i] = (src[i] & 0xFFFFFFu) != 0xFF00FFu ? mixed[i] & 0xFFFFFFu : page;
-  }
+  uint32_t dst[4];
+  uint32_t src[4];
+  uint32_t mixed[4];
+  std::memcpy(dst, page, sizeof dst);
+  std::memcpy(src, image, sizeof src);
+  std::memcpy(mixed, mixed_bytes, sizeof mixed);
+  for (int i = 0; i < 4; ++i) out[i] = opaque_pixel(src[i]) ? mixed[i] & 0xFFFFFFu : dst[i];
 }
 
-inline void blended_row(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
-  if (count < 4) {
-    for (int i = 0; i < count; ++i) dst[i] = blended_or_page(dst[i], src[i], alpha);
-    return;
+// Two neighbouring pixels in one 64-bit word, as they lie in memory (which half holds which
+// does not matter: both are treated alike), blended as blend_pixel blends one: red and blue
+// of both in four 16-bit slots under one multiply, green of both under another. Each slot's
+// product shifted down 8 leaves the slot's result in its low byte and its remainder in the
+// high byte of the slot below, where the mask clears it, so nothing carries from slot to slot;
+// the top slot's high byte falls off the 64 bits, and the mask would drop it anyway.
+inline uint64_t blend_pair(uint64_t page, uint64_t image, uint32_t alpha) {
+  constexpr uint64_t kRedBlue = 0x00FF00FF00FF00FFu;
+  constexpr uint64_t kGreen = 0x0000FF000000FF00u;
+  const uint64_t weight = alpha + 1;
+  const uint64_t page_red_blue = page & kRedBlue;
+  const uint64_t page_green = page & kGreen;
+  const uint64_t red_blue =
+      (page_red_blue + (((image & kRedBlue) - page_red_blue) * weight >> 8)) & kRedBlue;
+  const uint64_t green = (page_green + (((image & kGreen) - page_green) * weight >> 8)) & kGreen;
+  return red_blue | green;
+}
+
+// All ones over each opaque pixel of a pair, zero over a transparent one. A half's colour
+// differs from the key exactly when their exclusive or is not 0, and adding 0xFFFFFF to it
+// then carries into the half's bit 24, never further.
+inline uint64_t opaque_halves(uint64_t image) {
+  constexpr uint64_t kColour = 0x00FFFFFF00FFFFFFu;
+  constexpr uint64_t kKeys = 0x00FF00FF00FF00FFu;
+  const uint64_t differs = (((image & kColour) ^ kKeys) + kColour) >> 24;
+  return (differs & 0x0000000100000001u) * 0xFFFFFFFFu;
+}
+
+inline void blended_pair(uint32_t* dst, const uint32_t* src, uint32_t alpha) {
+  uint64_t page;
+  uint64_t image;
+  std::memcpy(&page, dst, sizeof page);
+  std::memcpy(&image, src, sizeof image);
+  page ^= (page ^ blend_pair(page, image, alpha)) & opaque_halves(image);
+  std::memcpy(dst, &page, sizeof page);
+}
+
+// Rows under four pixels wide go a pair and a pixel at a time.
+template <int Width>
+inline void blended_narrow_row(uint32_t* dst, const uint32_t* src, uint32_t alpha) {
+  static_assert(Width >= 1 && Width <= 3);
+  if constexpr (Width >= 2) blended_pair(dst, src, alpha);
+  if constexpr (Width != 2) dst[Width - 1] = blended_or_page(dst[Width - 1], src[Width - 1], alpha);
+}
+
+[[gnu::always_inline]] inline void blended_row(uint32_t* dst, const uint32_t* src, int count,
+                                               uint32_t alpha) {
+  switch (count) {
+    case 1:
+      return blended_narrow_row<1>(dst, src, alpha);
+    case 2:
+      return blended_narrow_row<2>(dst, src, alpha);
+    case 3:
+      return blended_narrow_row<3>(dst, src, alpha);
+    default:
+      break;
   }
-  for (; count > kBlendChunk; count -= kBlendChunk) {
-    blended_chunk(dst, src, kBlendChunk, alpha);
-    dst += kBlendChunk;
-    src += kBlendChunk;
+  const int last = count - 4;
+  uint32_t tail[4];
+  blended_quad(tail, dst + last, src + last, alpha);
+  for (int i = 0; i < last; i += 4) {
+    uint32_t quad[4];
+    blended_quad(quad, dst + i, src + i, alpha);
+    std::memcpy(dst + i, quad, sizeof quad);
   }
-  blended_chunk(dst, src, count, alpha);
+  std::memcpy(dst + last, tail, sizeof tail);
 }
 
 // ---- Opaque runs ----------------------------------------------------------------------------
@@ -171,9 +257,20 @@ inline void keyed_short_run(uint32_t* dst, const uint32_t* src, int count) {
   }
 }
 
-inline void keyed_run(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
+// Longer runs go four pixels at a time, the last four overlapping the ones before as the
+// pairs do.
+inline void keyed_copy_quad(uint32_t* dst, const uint32_t* src) {
+  uint32_t quad[4];
+  std::memcpy(quad, src, sizeof quad);
+  for (uint32_t& pixel : quad) pixel &= 0xFFFFFFu;
+  std::memcpy(dst, quad, sizeof quad);
+}
+
+inline void keyed_run(uint32_t* dst, const uint32_t* src, int count) {
   if (count < 4) return keyed_short_run(dst, src, count);
-  for (int i = 0; i < count; ++i) dst[i] = src[i] & 0xFFFFFFu;
+  const int last = count - 4;
+  for (int i = 0; i < last; i += 4) keyed_copy_quad(dst + i, src + i);
+  keyed_copy_quad(dst + last, src + last);
 }
 
 // Draws with a table from find_opaque_runs, chosen like the plain draws above. AVX2 and
