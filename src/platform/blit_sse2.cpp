@@ -78,13 +78,8 @@ void draw_blended_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, 
       return;
     case Cover::cut:
       return blended_cut_sse2(image, x, y, alpha);
-    case Cover::whole: {
-      const Sse2Constants k = sse2_constants();
-      const Sse2Weights w = sse2_weights(alpha);
-      return walk_trimmed_rows(span, runs, [&k, &w](uint32_t* dst, const uint32_t* src, int count) {
-        blended_any_row_sse2(dst, src, count, k, w);
-      });
-    }
+    case Cover::whole:
+      return blended_runs_sse2(span, runs, alpha);
   }
 }
 

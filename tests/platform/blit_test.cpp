@@ -289,15 +289,17 @@ std::vector<Paths> vector_paths() {
 
 // Every alpha against every page value, with all 256 image values: each channel meets every
 // (page, image) pair, through each vector path and its tails alike. The 256 values lie as
-// one row, and as columns two to eight pixels wide, which the narrow-sprite blends take.
+// one row, and as columns two to sixteen pixels wide, which the narrow-sprite blends and the
+// rows written out step by step take.
 TEST(BlendFormula, EveryVectorPathMatchesThePlainOneForEveryChannelPairAndAlpha) {
   std::vector<uint32_t> image(256);
   for (uint32_t i = 0; i < 256; ++i) image[i] = 0xC3000000u | i << 16 | (255 - i) << 8 | (i ^ 0x5A);
   struct Shape {
     int pitch, width, height;
   };
-  const Shape shapes[] = {{0, 256, 1}, {0, 255, 1}, {0, 253, 1}, {2, 2, 128}, {2, 2, 127},
-                          {3, 3, 85},  {4, 4, 64},  {5, 5, 51},  {8, 8, 32}};
+  const Shape shapes[] = {{0, 256, 1}, {0, 255, 1},  {0, 253, 1},  {2, 2, 128},
+                          {2, 2, 127}, {3, 3, 85},   {4, 4, 64},   {5, 5, 51},
+                          {8, 8, 32},  {10, 10, 25}, {13, 13, 19}, {16, 16, 16}};
   for (const Paths& path : vector_paths()) {
     for (const Shape& shape : shapes) {
       for (int alpha = 1; alpha < 255; ++alpha) {

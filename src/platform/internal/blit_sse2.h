@@ -13,7 +13,8 @@
 
 struct Sse2Constants {
   __m128i colour_mask;  // the low 24 bits of every pixel
-  __m128i key;          // the transparent colour
+  __m128i key;          // the transparent colour, which is also the red and blue bits
+  __m128i green_mask;   // the green bits
 };
 
 struct Sse2Weights {
@@ -22,7 +23,7 @@ struct Sse2Weights {
 };
 
 [[gnu::always_inline]] inline Sse2Constants sse2_constants() {
-  return {_mm_set1_epi32(0xFFFFFF), _mm_set1_epi32(0xFF00FF)};
+  return {_mm_set1_epi32(0xFFFFFF), _mm_set1_epi32(0xFF00FF), _mm_set1_epi32(0xFF00)};
 }
 
 [[gnu::always_inline]] inline Sse2Weights sse2_weights(int alpha) {
@@ -37,18 +38,29 @@ struct Sse2Weights {
 }
 
 // The same sum of products as blend_pixel, in 16-bit lanes: it never exceeds 65280, so the
-// low half of each product is the whole product.
+// low half of each product is the whole product. Red and blue are masked into the two 16-bit
+// lanes of each pixel, and green and the fourth byte shifted down into them, so that each pair
+// of multiplies takes two channels of four pixels with nothing unpacked or packed. Red and
+// blue come back into place with a shift of 8; green's result is the high byte of its lane,
+// already in place, and the green mask drops the fourth byte's mix as well. This is the mix
+// alone, for pixels known to be opaque; blended4 keeps the page where the image is
+// transparent.
+[[gnu::always_inline]] inline __m128i mixed4(__m128i page, __m128i image, const Sse2Constants& k,
+                                             const Sse2Weights& w) {
+  const __m128i red_blue_sum = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(page, k.key), w.page),
+                                             _mm_mullo_epi16(_mm_and_si128(image, k.key), w.image));
+  const __m128i green_sum = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(page, 8), w.page),
+                                          _mm_mullo_epi16(_mm_srli_epi16(image, 8), w.image));
+  return _mm_or_si128(_mm_srli_epi16(red_blue_sum, 8), _mm_and_si128(green_sum, k.green_mask));
+}
+
 [[gnu::always_inline]] inline __m128i blended4(__m128i page, __m128i image, const Sse2Constants& k,
                                                const Sse2Weights& w) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(page, zero), w.page),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(image, zero), w.image));
-  const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(page, zero), w.page),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(image, zero), w.image));
-  const __m128i mixed = _mm_and_si128(
-      _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)), k.colour_mask);
+  const __m128i mixed = mixed4(page, image, k, w);
   const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(image, k.colour_mask), k.key);
-  return _mm_or_si128(_mm_and_si128(transparent, page), _mm_andnot_si128(transparent, mixed));
+  // The page where transparent, the mix elsewhere: taken as two exclusive ors and an and,
+  // which leave nothing to copy first, as an and, an and-not and an or would.
+  return _mm_xor_si128(mixed, _mm_and_si128(_mm_xor_si128(mixed, page), transparent));
 }
 
 [[gnu::always_inline]] inline __m128i load4(const uint32_t* p) {
@@ -58,24 +70,31 @@ struct Sse2Weights {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// Rows of at least 4 pixels. The last four are worked out from the untouched page first and
-// stored last, so a width that is not a multiple of 4 needs no scalar tail and no masked
-// store: the overlap is simply written twice, the second time with the right values.
-[[gnu::always_inline]] inline void keyed_row_sse2(uint32_t* dst, const uint32_t* src, int count,
-                                                  const Sse2Constants& k) {
+// Rows of at least 4 pixels, four at a time by `mix` (page, image) -> result. The last four
+// are worked out from the untouched page first and stored last, so a width that is not a
+// multiple of 4 needs no scalar tail and no masked store: the overlap is simply written
+// twice, the second time with the right values.
+template <typename Mix>
+[[gnu::always_inline]] inline void mix_row_loop(uint32_t* dst, const uint32_t* src, int count,
+                                                Mix mix) {
   const int last = count - 4;
-  const __m128i tail = keyed4(load4(dst + last), load4(src + last), k);
-  for (int i = 0; i < last; i += 4) store4(dst + i, keyed4(load4(dst + i), load4(src + i), k));
+  const __m128i tail = mix(load4(dst + last), load4(src + last));
+  for (int i = 0; i < last; i += 4) store4(dst + i, mix(load4(dst + i), load4(src + i)));
   store4(dst + last, tail);
 }
 
-[[gnu::always_inline]] inline void blended_row_sse2(uint32_t* dst, const uint32_t* src, int count,
-                                                    const Sse2Constants& k, const Sse2Weights& w) {
+// The same for a row of 4 * Groups - 3 to 4 * Groups pixels, written out step by step: a
+// sprite's rows are short, and the loop's own count, test and branch would cost a good part
+// of each step.
+template <int Groups, typename Mix>
+[[gnu::always_inline]] inline void mix_groups(uint32_t* dst, const uint32_t* src, int count,
+                                              Mix mix) {
+  static_assert(Groups >= 1 && Groups <= 4);
   const int last = count - 4;
-  const __m128i tail = blended4(load4(dst + last), load4(src + last), k, w);
-  for (int i = 0; i < last; i += 4) {
-    store4(dst + i, blended4(load4(dst + i), load4(src + i), k, w));
-  }
+  const __m128i tail = mix(load4(dst + last), load4(src + last));
+  if constexpr (Groups > 1) store4(dst, mix(load4(dst), load4(src)));
+  if constexpr (Groups > 2) store4(dst + 4, mix(load4(dst + 4), load4(src + 4)));
+  if constexpr (Groups > 3) store4(dst + 8, mix(load4(dst + 8), load4(src + 8)));
   store4(dst + last, tail);
 }
 
@@ -135,24 +154,29 @@ template <int Width, typename Mix>
   }
 }
 
-// Rows of 4 to 7 pixels (or more) with SSE2.
-template <typename Row>
+// Rows of 4 * Groups - 3 to 4 * Groups pixels, or with Groups 0 of any width from 4 up.
+template <int Groups, typename Mix>
 [[gnu::always_inline]] inline void wide_rows(uint32_t* dst, ptrdiff_t dst_pitch,
                                              const uint32_t* src, ptrdiff_t src_pitch, int width,
-                                             int rows, Row row) {
+                                             int rows, Mix mix) {
   for (; rows > 0; --rows) {
-    row(dst, src, width);
+    if constexpr (Groups == 0) {
+      mix_row_loop(dst, src, width, mix);
+    } else {
+      mix_groups<Groups>(dst, src, width, mix);
+    }
     dst += dst_pitch;
     src += src_pitch;
   }
 }
 
-// Any width with SSE2 alone, chosen once per sprite rather than per row: the narrow widths
-// mix four pixels at a time across rows, the others go row by row.
-template <typename Mix, typename Row>
+// Any width with SSE2 alone, `mix` taking four pixels at a time, chosen once per sprite
+// rather than per row: the narrow widths mix four pixels at a time across rows, rows up to 16
+// pixels take their steps written out, wider ones the loop.
+template <typename Mix>
 [[gnu::always_inline]] inline void rect_by_width(uint32_t* dst, ptrdiff_t dst_pitch,
                                                  const uint32_t* src, ptrdiff_t src_pitch,
-                                                 int width, int height, Mix mix, Row row) {
+                                                 int width, int height, Mix mix) {
   switch (width) {
     case 1:
       return narrow_rows<1>(dst, dst_pitch, src, src_pitch, height, mix);
@@ -160,8 +184,25 @@ template <typename Mix, typename Row>
       return narrow_rows<2>(dst, dst_pitch, src, src_pitch, height, mix);
     case 3:
       return narrow_rows<3>(dst, dst_pitch, src, src_pitch, height, mix);
+    case 4:
+      return wide_rows<1>(dst, dst_pitch, src, src_pitch, width, height, mix);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      return wide_rows<2>(dst, dst_pitch, src, src_pitch, width, height, mix);
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      return wide_rows<3>(dst, dst_pitch, src, src_pitch, width, height, mix);
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+      return wide_rows<4>(dst, dst_pitch, src, src_pitch, width, height, mix);
     default:
-      return wide_rows(dst, dst_pitch, src, src_pitch, width, height, row);
+      return wide_rows<0>(dst, dst_pitch, src, src_pitch, width, height, mix);
   }
 }
 
@@ -169,10 +210,8 @@ template <typename Mix, typename Row>
                                                    const uint32_t* src, ptrdiff_t src_pitch,
                                                    int width, int height) {
   const Sse2Constants k = sse2_constants();
-  rect_by_width(
-      dst, dst_pitch, src, src_pitch, width, height,
-      [&k](__m128i page, __m128i image) { return keyed4(page, image, k); },
-      [&k](uint32_t* d, const uint32_t* s, int n) { keyed_row_sse2(d, s, n, k); });
+  rect_by_width(dst, dst_pitch, src, src_pitch, width, height,
+                [&k](__m128i page, __m128i image) { return keyed4(page, image, k); });
 }
 
 [[gnu::always_inline]] inline void blended_rect_sse2(uint32_t* dst, ptrdiff_t dst_pitch,
@@ -180,16 +219,13 @@ template <typename Mix, typename Row>
                                                      int width, int height, int alpha) {
   const Sse2Constants k = sse2_constants();
   const Sse2Weights w = sse2_weights(alpha);
-  rect_by_width(
-      dst, dst_pitch, src, src_pitch, width, height,
-      [&k, &w](__m128i page, __m128i image) { return blended4(page, image, k, w); },
-      [&k, &w](uint32_t* d, const uint32_t* s, int n) { blended_row_sse2(d, s, n, k, w); });
+  rect_by_width(dst, dst_pitch, src, src_pitch, width, height,
+                [&k, &w](__m128i page, __m128i image) { return blended4(page, image, k, w); });
 }
 
 // Runs of opaque pixels, from a table of find_opaque_runs. A keyed run is a copy: the last four
 // pixels overlap the ones before when the length is not a multiple of 4, and are simply
-// written twice the same. A blend takes each row from its first opaque pixel to its last
-// (walk_trimmed_rows) as a row of any width, the narrow ones as the narrow sprites do.
+// written twice the same.
 [[gnu::always_inline]] inline void keyed_run_sse2(uint32_t* dst, const uint32_t* src, int count,
                                                   __m128i colour_mask) {
   if (count < 4) return keyed_short_run(dst, src, count);
@@ -198,25 +234,50 @@ template <typename Mix, typename Row>
   store4(dst + last, _mm_and_si128(load4(src + last), colour_mask));
 }
 
-template <int Width>
-[[gnu::always_inline]] inline void blended_narrow_run(uint32_t* dst, const uint32_t* src,
-                                                      const Sse2Constants& k,
-                                                      const Sse2Weights& w) {
-  store_narrow<Width>(dst, blended4(load_narrow<Width>(dst), load_narrow<Width>(src), k, w));
-}
-
-[[gnu::always_inline]] inline void blended_any_row_sse2(uint32_t* dst, const uint32_t* src,
-                                                        int count, const Sse2Constants& k,
-                                                        const Sse2Weights& w) {
+// `mix` over a row of any width, the narrow ones as the narrow sprites take theirs. The wide
+// rows, the commonest, are told apart with one test.
+template <typename Mix>
+[[gnu::always_inline]] inline void mix_any_row_sse2(uint32_t* dst, const uint32_t* src, int count,
+                                                    Mix mix) {
+  if (count >= 4) return mix_row_loop(dst, src, count, mix);
   switch (count) {
     case 1:
-      return blended_narrow_run<1>(dst, src, k, w);
+      return store_narrow<1>(dst, mix(load_narrow<1>(dst), load_narrow<1>(src)));
     case 2:
-      return blended_narrow_run<2>(dst, src, k, w);
-    case 3:
-      return blended_narrow_run<3>(dst, src, k, w);
+      return store_narrow<2>(dst, mix(load_narrow<2>(dst), load_narrow<2>(src)));
     default:
-      return blended_row_sse2(dst, src, count, k, w);
+      return store_narrow<3>(dst, mix(load_narrow<3>(dst), load_narrow<3>(src)));
+  }
+}
+
+// A blend goes row by row. A row of one run is opaque from end to end and is mixed with no
+// select; a row of several is taken from its first opaque pixel to its last, one select per
+// pixel keeping the page in the gaps, since a call per run would cost more than the select.
+// A row without runs is skipped.
+[[gnu::always_inline]] inline void blended_runs_sse2(const BlitSpan& span, const uint16_t* runs,
+                                                     int alpha) {
+  const Sse2Constants k = sse2_constants();
+  const Sse2Weights w = sse2_weights(alpha);
+  const auto opaque = [&k, &w](__m128i page, __m128i image) { return mixed4(page, image, k, w); };
+  const auto with_gaps = [&k, &w](__m128i page, __m128i image) {
+    return blended4(page, image, k, w);
+  };
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    const ptrdiff_t count = *runs++;
+    if (count == 1) {
+      mix_any_row_sse2(dst + runs[0], src + runs[0], runs[1], opaque);
+    } else if (count > 1) {
+      const int first = runs[0];
+      const int end = runs[2 * count - 2] + runs[2 * count - 1];
+      mix_any_row_sse2(dst + first, src + first, end - first, with_gaps);
+    }
+    runs += 2 * count;
+    dst += dst_pitch;
+    src += src_pitch;
   }
 }
 
