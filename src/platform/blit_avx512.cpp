@@ -180,6 +180,15 @@ namespace {
   }
   const __m512i page_weight = _mm512_set1_epi16(static_cast<short>(255 - alpha));
   const __m512i image_weight = _mm512_set1_epi16(static_cast<short>(alpha + 1));
+  if (width <= 16) {
+    const auto lanes = static_cast<__mmask16>(first_lanes(width));
+    for (int rows = span.height; rows > 0; --rows) {
+      blended16(dst, src, lanes, page_weight, image_weight);
+      dst += dst_pitch;
+      src += src_pitch;
+    }
+    return;
+  }
   const int whole = width & ~15;
   const auto tail = static_cast<__mmask16>(first_lanes(width & 15));
   for (int rows = span.height; rows > 0; --rows) {
