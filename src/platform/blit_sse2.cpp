@@ -60,12 +60,8 @@ void draw_keyed_runs_sse2(const uint32_t* image, const uint16_t* runs, int x, in
       return;
     case Cover::cut:
       return keyed_cut_sse2(image, x, y);
-    case Cover::whole: {
-      const __m128i colour_mask = _mm_set1_epi32(0xFFFFFF);
-      return walk_runs(span, runs, [colour_mask](uint32_t* dst, const uint32_t* src, int count) {
-        keyed_run_sse2(dst, src, count, colour_mask);
-      });
-    }
+    case Cover::whole:
+      return keyed_runs_sse2(span, runs);
   }
 }
 

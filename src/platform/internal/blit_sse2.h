@@ -234,6 +234,31 @@ template <typename Mix>
   store4(dst + last, _mm_and_si128(load4(src + last), colour_mask));
 }
 
+// The keyed draw with a table walks it as walk_runs does, but takes a row of a single run, as
+// every row of the saucer and most of the barrier's are, without the loop over the row's runs,
+// whose setup and exit cost a good part of a short run's copy.
+[[gnu::always_inline]] inline void keyed_runs_sse2(const BlitSpan& span, const uint16_t* runs) {
+  const __m128i colour_mask = _mm_set1_epi32(0xFFFFFF);
+  uint32_t* dst = span.dst;
+  const uint32_t* src = span.src;
+  const ptrdiff_t dst_pitch = span.dst_pitch;
+  const ptrdiff_t src_pitch = span.src_pitch;
+  for (int rows = span.height; rows > 0; --rows) {
+    const int count = *runs++;
+    if (count == 1) {
+      keyed_run_sse2(dst + runs[0], src + runs[0], runs[1], colour_mask);
+      runs += 2;
+    } else {
+      for (int n = count; n > 0; --n) {
+        keyed_run_sse2(dst + runs[0], src + runs[0], runs[1], colour_mask);
+        runs += 2;
+      }
+    }
+    dst += dst_pitch;
+    src += src_pitch;
+  }
+}
+
 // `mix` over a row of any width, the narrow ones as the narrow sprites take theirs. The wide
 // rows, the commonest, are told apart with one test.
 template <typename Mix>
