@@ -34,7 +34,8 @@ struct Sse2Weights {
 [[gnu::always_inline]] inline __m128i keyed4(__m128i page, __m128i image, const Sse2Constants& k) {
   const __m128i colour = _mm_and_si128(image, k.colour_mask);
   const __m128i transparent = _mm_cmpeq_epi32(colour, k.key);
-  return _mm_or_si128(_mm_and_si128(transparent, page), _mm_andnot_si128(transparent, colour));
+  // The select as blended4 takes it, with one copy fewer.
+  return _mm_xor_si128(colour, _mm_and_si128(_mm_xor_si128(colour, page), transparent));
 }
 
 // The same sum of products as blend_pixel, in 16-bit lanes: it never exceeds 65280, so the
