@@ -134,9 +134,9 @@ ZORBLAX_AVX2 inline __m256i blended8(__m256i page, __m256i image, const Avx2Cons
   }
 }
 
-// Rows of 9 to 16 pixels in two groups of eight and of 17 to 24 in three, the last group
-// overlapping the one before and worked out first from the untouched page, as keyed_row_avx2
-// does, but with no loop at all.
+// Rows of 8 pixels in one group of eight, of 9 to 16 in two and of 17 to 24 in three, the
+// last group overlapping the one before and worked out first from the untouched page, as
+// keyed_row_avx2 does, but with no loop at all.
 template <int Groups>
 [[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_groups_avx2(const BlitSpan& span,
                                                                   const Avx2Constants& k) {
@@ -147,7 +147,7 @@ template <int Groups>
   const ptrdiff_t last = span.width - 8;
   for (int rows = span.height; rows > 0; --rows) {
     const __m256i tail = keyed8(load8(dst + last), load8(src + last), k);
-    store8(dst, keyed8(load8(dst), load8(src), k));
+    if constexpr (Groups >= 2) store8(dst, keyed8(load8(dst), load8(src), k));
     if constexpr (Groups == 3) store8(dst + 8, keyed8(load8(dst + 8), load8(src + 8), k));
     store8(dst + last, tail);
     dst += dst_pitch;
@@ -159,6 +159,7 @@ template <int Groups>
 [[gnu::always_inline]] ZORBLAX_AVX2 inline void keyed_rect_avx2(const BlitSpan& span) {
   if (span.width < 8) return keyed_rect_sse2(span);
   const Avx2Constants k = {_mm256_set1_epi32(0xFFFFFF), _mm256_set1_epi32(0xFF00FF)};
+  if (span.width == 8) return keyed_groups_avx2<1>(span, k);
   if (span.width <= 16) return keyed_groups_avx2<2>(span, k);
   if (span.width <= 24) return keyed_groups_avx2<3>(span, k);
   uint32_t* dst = span.dst;
