@@ -292,10 +292,12 @@ void draw_blended_runs_plain(const uint32_t* image, const uint16_t* runs, int x,
     case Cover::cut:
       return draw_blended_plain(image, x, y, alpha);
     case Cover::whole: {
+      // The plain row selects per pixel in any case, so both kinds of row take it.
       const auto weight = static_cast<uint32_t>(alpha);
-      return walk_trimmed_rows(span, runs, [weight](uint32_t* dst, const uint32_t* src, int count) {
+      const auto row = [weight](uint32_t* dst, const uint32_t* src, int count) {
         blended_row(dst, src, count, weight);
-      });
+      };
+      return walk_trimmed_rows(span, runs, row, row);
     }
   }
 }

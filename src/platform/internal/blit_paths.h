@@ -197,6 +197,8 @@ inline void blended_narrow_row(uint32_t* dst, const uint32_t* src, uint32_t alph
 // A sprite wholly on the page with a table from find_opaque_runs is drawn run by run: `run`
 // (dst, src, length) is called for each opaque run, of at least one pixel, at its place in the
 // span. Nothing of the transparent pixels is read or written, and a keyed run needs no select.
+// A row of a single run, as every row of the saucer and most of the barrier's are, is taken
+// without the loop over the row's runs, whose setup and exit cost a good part of a short copy.
 template <typename Run>
 [[gnu::always_inline]] inline void walk_runs(const BlitSpan& span, const uint16_t* runs, Run run) {
   uint32_t* dst = span.dst;
@@ -204,10 +206,15 @@ template <typename Run>
   const ptrdiff_t dst_pitch = span.dst_pitch;
   const ptrdiff_t src_pitch = span.src_pitch;
   for (int rows = span.height; rows > 0; --rows) {
-    for (int count = *runs++; count > 0; --count) {
-      const int start = runs[0];
-      run(dst + start, src + start, static_cast<int>(runs[1]));
+    const int count = *runs++;
+    if (count == 1) {
+      run(dst + runs[0], src + runs[0], static_cast<int>(runs[1]));
       runs += 2;
+    } else {
+      for (int n = count; n > 0; --n) {
+        run(dst + runs[0], src + runs[0], static_cast<int>(runs[1]));
+        runs += 2;
+      }
     }
     dst += dst_pitch;
     src += src_pitch;
@@ -215,23 +222,27 @@ template <typename Run>
 }
 
 // For a blend, which loads the page and selects per pixel anyway, one call per row is cheaper
-// than one per run: `row` (dst, src, length) is called for the part of each row from its first
-// opaque pixel to its last, and not at all for a row without any.
-template <typename Row>
+// than one per run. A row of a single run is opaque from end to end and goes to `opaque_row`
+// (dst, src, length), which may leave out the select; a row of several goes to `row` from its
+// first opaque pixel to its last, the select keeping the page in the gaps; a row without runs
+// is skipped.
+template <typename OpaqueRow, typename Row>
 [[gnu::always_inline]] inline void walk_trimmed_rows(const BlitSpan& span, const uint16_t* runs,
-                                                     Row row) {
+                                                     OpaqueRow opaque_row, Row row) {
   uint32_t* dst = span.dst;
   const uint32_t* src = span.src;
   const ptrdiff_t dst_pitch = span.dst_pitch;
   const ptrdiff_t src_pitch = span.src_pitch;
   for (int rows = span.height; rows > 0; --rows) {
     const ptrdiff_t count = *runs++;
-    if (count > 0) {
+    if (count == 1) {
+      opaque_row(dst + runs[0], src + runs[0], static_cast<int>(runs[1]));
+    } else if (count > 1) {
       const int first = runs[0];
       const int end = runs[2 * count - 2] + runs[2 * count - 1];
       row(dst + first, src + first, end - first);
-      runs += 2 * count;
     }
+    runs += 2 * count;
     dst += dst_pitch;
     src += src_pitch;
   }

@@ -235,29 +235,11 @@ template <typename Mix>
   store4(dst + last, _mm_and_si128(load4(src + last), colour_mask));
 }
 
-// The keyed draw with a table walks it as walk_runs does, but takes a row of a single run, as
-// every row of the saucer and most of the barrier's are, without the loop over the row's runs,
-// whose setup and exit cost a good part of a short run's copy.
 [[gnu::always_inline]] inline void keyed_runs_sse2(const BlitSpan& span, const uint16_t* runs) {
   const __m128i colour_mask = _mm_set1_epi32(0xFFFFFF);
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  const ptrdiff_t dst_pitch = span.dst_pitch;
-  const ptrdiff_t src_pitch = span.src_pitch;
-  for (int rows = span.height; rows > 0; --rows) {
-    const int count = *runs++;
-    if (count == 1) {
-      keyed_run_sse2(dst + runs[0], src + runs[0], runs[1], colour_mask);
-      runs += 2;
-    } else {
-      for (int n = count; n > 0; --n) {
-        keyed_run_sse2(dst + runs[0], src + runs[0], runs[1], colour_mask);
-        runs += 2;
-      }
-    }
-    dst += dst_pitch;
-    src += src_pitch;
-  }
+  walk_runs(span, runs, [colour_mask](uint32_t* dst, const uint32_t* src, int count) {
+    keyed_run_sse2(dst, src, count, colour_mask);
+  });
 }
 
 // `mix` over a row of any width, the narrow ones as the narrow sprites take theirs. The wide
@@ -276,10 +258,7 @@ template <typename Mix>
   }
 }
 
-// A blend goes row by row. A row of one run is opaque from end to end and is mixed with no
-// select; a row of several is taken from its first opaque pixel to its last, one select per
-// pixel keeping the page in the gaps, since a call per run would cost more than the select.
-// A row without runs is skipped.
+// A blend with a table: a row of one run is mixed with no select at all.
 [[gnu::always_inline]] inline void blended_runs_sse2(const BlitSpan& span, const uint16_t* runs,
                                                      int alpha) {
   const Sse2Constants k = sse2_constants();
@@ -288,23 +267,14 @@ template <typename Mix>
   const auto with_gaps = [&k, &w](__m128i page, __m128i image) {
     return blended4(page, image, k, w);
   };
-  uint32_t* dst = span.dst;
-  const uint32_t* src = span.src;
-  const ptrdiff_t dst_pitch = span.dst_pitch;
-  const ptrdiff_t src_pitch = span.src_pitch;
-  for (int rows = span.height; rows > 0; --rows) {
-    const ptrdiff_t count = *runs++;
-    if (count == 1) {
-      mix_any_row_sse2(dst + runs[0], src + runs[0], runs[1], opaque);
-    } else if (count > 1) {
-      const int first = runs[0];
-      const int end = runs[2 * count - 2] + runs[2 * count - 1];
-      mix_any_row_sse2(dst + first, src + first, end - first, with_gaps);
-    }
-    runs += 2 * count;
-    dst += dst_pitch;
-    src += src_pitch;
-  }
+  walk_trimmed_rows(
+      span, runs,
+      [&opaque](uint32_t* dst, const uint32_t* src, int count) {
+        mix_any_row_sse2(dst, src, count, opaque);
+      },
+      [&with_gaps](uint32_t* dst, const uint32_t* src, int count) {
+        mix_any_row_sse2(dst, src, count, with_gaps);
+      });
 }
 
 [[gnu::always_inline]] inline void keyed_rect_sse2(const BlitSpan& span) {
