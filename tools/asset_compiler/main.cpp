@@ -22,8 +22,8 @@
 #include "art_source.h"
 #include "bmp_writer.h"
 #include "icon.h"
+#include "platform/internal/synth.h"
 #include "platform/internal/wav.h"
-#include "sound_source.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ bool compile_sound(const fs::path& source, const fs::path& sound_dir, std::set<f
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  const std::vector<int16_t> samples = synthesize_sound(sound);
+  const std::vector<int16_t> samples = render_sound(sound);
   const fs::path target = sound_dir / (source.stem().string() + ".wav");
   if (!write_bytes(target, encode_wav(samples.data(), samples.size(), 1, kSoundRate))) {
     std::fprintf(stderr, "%s:0: cannot write %s\n", source.string().c_str(),

@@ -1,7 +1,7 @@
-// Parsing and synthesizing sound sources. Every fault names the file and line, because the
-// person who meets it is editing that file by hand; synthesis is plain arithmetic with its own
-// noise generator, so a source always compiles to the same samples.
-#include "sound_source.h"
+// Parsing and rendering sound sources. Every fault names the file and line, because the
+// person who meets it is editing that file by hand; rendering is plain arithmetic with its own
+// noise generator, so a source always gives the same samples on every machine.
+#include "platform/internal/synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,15 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/internal/wav.h"
+
+// The sounds it renders are played as they are, with no conversion on the way.
+static_assert(kSynthRate == kSoundRate);
+
 namespace {
 
-constexpr double kRate = 48000;
-constexpr double kMaxDuration = 10;
+constexpr double kRate = kSynthRate;
+constexpr double kMaxDuration = kMaxSynthSeconds;
 
 std::string where(const std::string& path, int line) {
   return path + ":" + std::to_string(line) + ": ";
@@ -133,13 +138,11 @@ double pitch_at(const SoundLayer& layer, double t, double length) {
 }
 
 // A small generator of its own, so the noise is the same on every machine.
-struct Noise {
-  uint32_t state = 0x2545F491u;
-  double next() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<double>(state >> 8) / 8388608.0 - 1;
-  }
-};
+constexpr uint32_t kNoiseSeed = 0x2545F491u;
+double next_noise(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return static_cast<double>(state >> 8) / 8388608.0 - 1;
+}
 
 double wave_at(Wave wave, double phase, double duty, double held_noise) {
   switch (wave) {
@@ -155,32 +158,6 @@ double wave_at(Wave wave, double phase, double duty, double held_noise) {
       return held_noise;
   }
   return 0;
-}
-
-void add_layer(const SoundLayer& layer, double volume, std::vector<double>& mix) {
-  const auto first = static_cast<size_t>(std::llround(layer.start * kRate));
-  if (first >= mix.size()) return;
-  size_t count = mix.size() - first;
-  if (layer.length > 0)
-    count = std::min(count, static_cast<size_t>(std::llround(layer.length * kRate)));
-  const double length = static_cast<double>(count) / kRate;
-  const double smoothing =
-      layer.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * layer.lowpass / kRate) : 1;
-  Noise noise;
-  double held = noise.next();
-  double phase = 0;
-  double filtered = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double raw = wave_at(layer.wave, phase, layer.duty, held);
-    filtered += smoothing * (raw - filtered);
-    mix[first + i] += filtered * envelope_at(layer, t, length) * layer.volume * volume;
-    phase += pitch_at(layer, t, length) / kRate;
-    if (phase >= 1) {
-      phase -= std::floor(phase);
-      held = noise.next();
-    }
-  }
 }
 
 }  // namespace
@@ -234,12 +211,53 @@ bool parse_sound_source(const std::string& path, const std::string& text, SoundS
   return true;
 }
 
-std::vector<int16_t> synthesize_sound(const SoundSource& sound) {
-  std::vector<double> mix(static_cast<size_t>(std::llround(sound.duration * kRate)), 0.0);
-  for (const SoundLayer& layer : sound.layers) add_layer(layer, sound.volume, mix);
-  std::vector<int16_t> samples(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i) {
-    samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767));
+SynthVoice start_voice(const SoundLayer& layer, double gain, size_t length) {
+  SynthVoice voice;
+  voice.layer = &layer;
+  voice.gain = gain;
+  voice.length = length;
+  voice.seconds = static_cast<double>(length) / kRate;
+  voice.smoothing =
+      layer.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * layer.lowpass / kRate) : 1;
+  voice.noise = kNoiseSeed;
+  voice.held_noise = next_noise(voice.noise);
+  return voice;
+}
+
+size_t add_voice(SynthVoice& voice, std::span<double> mix) {
+  if (voice.layer == nullptr) return 0;
+  const SoundLayer& layer = *voice.layer;
+  const size_t count = std::min(mix.size(), voice.length - std::min(voice.position, voice.length));
+  for (size_t i = 0; i < count; ++i, ++voice.position) {
+    const double t = static_cast<double>(voice.position) / kRate;
+    const double raw = wave_at(layer.wave, voice.phase, layer.duty, voice.held_noise);
+    voice.filtered += voice.smoothing * (raw - voice.filtered);
+    mix[i] += voice.filtered * envelope_at(layer, t, voice.seconds) * layer.volume * voice.gain;
+    voice.phase += pitch_at(layer, t, voice.seconds) / kRate;
+    if (voice.phase >= 1) {
+      voice.phase -= std::floor(voice.phase);
+      voice.held_noise = next_noise(voice.noise);
+    }
   }
+  return count;
+}
+
+int16_t to_sample(double level) {
+  return static_cast<int16_t>(std::lround(std::clamp(level, -1.0, 1.0) * 32767));
+}
+
+std::vector<int16_t> render_sound(const SoundSource& sound) {
+  std::vector<double> mix(static_cast<size_t>(std::llround(sound.duration * kRate)), 0.0);
+  for (const SoundLayer& layer : sound.layers) {
+    const auto first = static_cast<size_t>(std::llround(layer.start * kRate));
+    if (first >= mix.size()) continue;
+    size_t count = mix.size() - first;
+    if (layer.length > 0)
+      count = std::min(count, static_cast<size_t>(std::llround(layer.length * kRate)));
+    SynthVoice voice = start_voice(layer, sound.volume, count);
+    add_voice(voice, std::span<double>(mix).subspan(first, count));
+  }
+  std::vector<int16_t> samples(mix.size());
+  std::transform(mix.begin(), mix.end(), samples.begin(), to_sample);
   return samples;
 }
