@@ -20,7 +20,7 @@
 
 #include "assets/data_file.h"
 #include "assets/sprites.h"
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"

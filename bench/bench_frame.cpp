@@ -26,7 +26,7 @@
 
 #include "assets/sprites.h"
 #include "assets/text.h"
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"

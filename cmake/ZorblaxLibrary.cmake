@@ -4,7 +4,8 @@
 # dependencies reach. The include check test holds the sources to that.
 #
 #   zorblax_library(NAME [SOURCES file...] [DEPENDS lib...] [LINKS target...]
-#                   [SYSTEM_INCLUDES prefix...] [INTERNAL_FOLDER folder] [BACKEND_OF lib...])
+#                   [SYSTEM_INCLUDES prefix...] [INTERNAL_FOLDER folder] [BACKEND_OF lib...]
+#                   [PART_FOLDERS folder...])
 #
 # SOURCES names the folder's sources when it builds more than one library (every .cpp but
 # main.cpp otherwise), DEPENDS names game libraries (their folders become includable), LINKS
@@ -15,9 +16,13 @@
 # itself and the libraries that name it in BACKEND_OF may include them, and nothing that merely
 # depends on it. That is how the platform's own contract (platform.h) stays the only platform
 # header the game sees, while the backends share the pages, the mixer and the rest.
+#
+# PART_FOLDERS names subfolders whose sources belong to this library rather than to one of
+# their own, and whose headers are kept as an internal folder's are: the platform's blits, which
+# every backend draws with, so they link wherever the pages do.
 function(zorblax_library name)
-  cmake_parse_arguments(arg "" "INTERNAL_FOLDER" "SOURCES;DEPENDS;LINKS;SYSTEM_INCLUDES;BACKEND_OF"
-                        ${ARGN})
+  cmake_parse_arguments(arg "" "INTERNAL_FOLDER"
+                        "SOURCES;DEPENDS;LINKS;SYSTEM_INCLUDES;BACKEND_OF;PART_FOLDERS" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   set(reach ${folder})
   foreach(dependency ${arg_DEPENDS})
@@ -35,9 +40,12 @@ function(zorblax_library name)
   set(own_reach ${reach})
   set(internal "")
   if(arg_INTERNAL_FOLDER)
-    set(internal ${folder}/${arg_INTERNAL_FOLDER})
-    list(APPEND own_reach ${internal})
+    list(APPEND internal ${folder}/${arg_INTERNAL_FOLDER})
   endif()
+  foreach(part ${arg_PART_FOLDERS})
+    list(APPEND internal ${folder}/${part})
+  endforeach()
+  list(APPEND own_reach ${internal})
   foreach(platform ${arg_BACKEND_OF})
     if(NOT platform IN_LIST arg_DEPENDS)
       message(FATAL_ERROR "${name} is a backend of ${platform}, so it must depend on it")
@@ -56,6 +64,10 @@ function(zorblax_library name)
     # A folder's main.cpp is its executable's own.
     list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
   endif()
+  foreach(part ${arg_PART_FOLDERS})
+    file(GLOB part_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
+    list(APPEND sources ${part_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS} ${arg_LINKS} PRIVATE zorblax_warnings)
@@ -65,12 +77,12 @@ function(zorblax_library name)
   string(REPLACE ";" " " system_words "${arg_SYSTEM_INCLUDES}")
   set_property(GLOBAL APPEND_STRING PROPERTY ZORBLAX_INCLUDE_RULES
                "${folder}|${reach_words}|${system_words}\n")
-  # The internal folder's headers include what the library's sources may; the fourth field
-  # tells the check whose insides they are.
-  if(internal)
+  # The internal folders' sources and headers include what the library's sources may; the
+  # fourth field tells the check whose insides they are.
+  foreach(inside ${internal})
     set_property(GLOBAL APPEND_STRING PROPERTY ZORBLAX_INCLUDE_RULES
-                 "${internal}|${reach_words}||${folder}\n")
-  endif()
+                 "${inside}|${reach_words}||${folder}\n")
+  endforeach()
 endfunction()
 
 # The rules every zorblax_library declared, one folder a line, for the include check.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #include "platform/internal/page_view.h"
 #include "platform/internal/pages.h"
 #include "platform/platform.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #include "platform/internal/pages.h"
 #include "platform/platform.h"
 

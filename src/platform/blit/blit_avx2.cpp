@@ -2,11 +2,11 @@
 // only when the processor reports it, so the game still runs on any x86-64. Loads, a blend
 // and a plain store: AVX2's masked stores measured several times slower here.
 // Nothing of it is built for other processors, which draw with the plain loops.
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #if ZORBLAX_X86_BLITS
 #include <immintrin.h>
 
-#include "platform/internal/blit_sse2.h"
+#include "platform/blit/blit_sse2.h"
 
 #define ZORBLAX_AVX2 __attribute__((target("avx2")))
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #include "platform/internal/page_view.h"
 #include "platform/platform.h"
 

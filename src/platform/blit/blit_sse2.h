@@ -3,7 +3,7 @@
 // folder's blit files.
 #pragma once
 
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 
 // Empty for other processors, as are the two files that include it.
 #if ZORBLAX_X86_BLITS

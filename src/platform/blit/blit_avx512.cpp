@@ -4,7 +4,7 @@
 // row's tail needs no overlap and no width needs a narrow special case: nothing outside the
 // sprite is read or written, the masks see to it.
 // Nothing of it is built for other processors, which draw with the plain loops.
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #if ZORBLAX_X86_BLITS
 #include <immintrin.h>
 

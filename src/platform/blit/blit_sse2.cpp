@@ -2,9 +2,9 @@
 // taken where AVX2 is missing. The loops themselves live in blit_sse2.h, where the AVX2
 // draws take them for sprites under eight pixels wide.
 // Nothing of it is built for other processors, which draw with the plain loops.
-#include "platform/internal/blit_paths.h"
+#include "platform/blit/blit_paths.h"
 #if ZORBLAX_X86_BLITS
-#include "platform/internal/blit_sse2.h"
+#include "platform/blit/blit_sse2.h"
 
 void blit_keyed_sse2(const BlitSpan& span) {
   keyed_rect_sse2(span);
