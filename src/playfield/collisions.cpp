@@ -9,8 +9,6 @@
 // loops over the slots.
 #include "playfield/collisions.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "assets/sprites.h"
 #include "assets/stored_time.h"
 #include "platform/platform.h"
+#include "playfield/box_grid.h"
 #include "playfield/boxes.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
@@ -33,18 +32,6 @@ constexpr int32_t kExplosionBurst = 20;
 // Pickups fall at these speeds, in pixels per second.
 constexpr int32_t kWeaponPickupFall = 25;
 constexpr int32_t kLifePickupFall = 100;
-
-// A collision box in tenths of a pixel: a thing's top-left corner and its sprite's size.
-struct Box {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t w = 0;
-  int32_t h = 0;
-};
-
-inline bool overlap(const Box& a, const Box& b) {
-  return boxes_overlap(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
-}
 
 // Sprite sizes in tenths, looked up once a frame for every set of the catalogue.
 class SpriteBoxes {
@@ -76,204 +63,6 @@ class SpriteBoxes {
  private:
   const GameState* state_ = nullptr;
   std::vector<std::pair<int32_t, int32_t>> sizes_;
-};
-
-// Boxes of one kind of thing, entered in slot order, in a grid of at most kSide x kSide cells
-// (about kCellsEach a box) over the rectangle they span. A box is listed in every cell it
-// touches; one that would touch more than kMaxCellsEach cells (a huge sprite) is kept in a list
-// that every query looks at.
-//
-// Boxes that overlap share at least one point of their closed spans [x, x + w - 1] (taken
-// either way round when w is 0), so a box is always found through the cell of that point.
-class BoxGrid {
- public:
-  struct Entry {
-    Box box;
-    int32_t slot;
-  };
-
-  void clear() { entries_.clear(); }
-  void add(const Box& box, int32_t slot) { entries_.push_back({box, slot}); }
-  const Entry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
-
-  // `queries` is about how many boxes will be looked up: when every box against every query
-  // is only a few thousand tests, plain tests of every box cost less than setting a grid up.
-  void build(int64_t queries) {
-    wide_.clear();
-    cell_start_.clear();
-    cell_items_.clear();
-    if (entries_.empty()) return;
-    Span all = span_of(entries_[0].box);
-    for (const Entry& e : entries_) {
-      const Span s = span_of(e.box);
-      all = {std::min(all.x0, s.x0), std::min(all.y0, s.y0), std::max(all.x1, s.x1),
-             std::max(all.y1, s.y1)};
-    }
-    bounds_ = all;
-    // Without a grid, a query that misses the rectangle of all the boxes still tests none.
-    if (static_cast<int64_t>(entries_.size()) * queries <= kPlainTests) {
-      for (size_t i = 0; i < entries_.size(); ++i) wide_.push_back(static_cast<int32_t>(i));
-      return;
-    }
-    // Square cells, a power of two on a side so that finding one takes a shift, about
-    // kCellsEach of them for every box: the boxes of a frame bunch together (a formation, a
-    // row of barriers, a saucer far above them), and cells as wide as they are high leave most
-    // queries an empty cell or one with a single box. More would cost more to set up than they
-    // save. No more than kSide cells either way.
-    const int64_t width = all.x1 - all.x0 + 1;
-    const int64_t height = all.y1 - all.y0 + 1;
-    const double cells = static_cast<double>(
-        std::min<int64_t>(kCellsEach * static_cast<int64_t>(entries_.size()), kSide * kSide));
-    const int edge = cell_shift(static_cast<int64_t>(
-        std::ceil(std::sqrt(static_cast<double>(width) * static_cast<double>(height) / cells))));
-    shift_x_ = std::max(edge, cell_shift((width - 1) / kSide + 1));
-    shift_y_ = std::max(edge, cell_shift((height - 1) / kSide + 1));
-    cols_ = static_cast<int32_t>((all.x1 - all.x0) >> shift_x_) + 1;
-    rows_ = static_cast<int32_t>((all.y1 - all.y0) >> shift_y_) + 1;
-    // Two passes, counting then placing, so each cell's list is one run of cell_items_ in
-    // slot order.
-    cell_start_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-      if (pass == 1) {
-        for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
-        cell_items_.resize(static_cast<size_t>(cell_start_.back()));
-        fill_.assign(cell_start_.begin(), cell_start_.end() - 1);
-      }
-      for (size_t i = 0; i < entries_.size(); ++i) {
-        const Cells c = cells_of(span_of(entries_[i].box));
-        if (static_cast<int64_t>(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMaxCellsEach) {
-          if (pass == 0) wide_.push_back(static_cast<int32_t>(i));
-          continue;
-        }
-        for (int32_t r = c.r0; r <= c.r1; ++r) {
-          for (int32_t col = c.c0; col <= c.c1; ++col) {
-            const size_t cell = static_cast<size_t>(r) * cols_ + col;
-            if (pass == 0) {
-              ++cell_start_[cell + 1];
-            } else {
-              cell_items_[static_cast<size_t>(fill_[cell]++)] = static_cast<int32_t>(i);
-            }
-          }
-        }
-      }
-    }
-  }
-
-  // True when `query` surely overlaps no box: it misses the rectangle of them all, or it lies
-  // inside one cell and that cell is empty. Cheap enough to ask before every query, and most
-  // bullets are answered by it.
-  bool misses(const Box& query) const {
-    if (entries_.empty()) return true;
-    const Span s = span_of(query);
-    if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) {
-      return true;
-    }
-    if (cell_start_.empty() || !wide_.empty()) return false;
-    const int64_t col = (s.x0 - bounds_.x0) >> shift_x_;
-    const int64_t row = (s.y0 - bounds_.y0) >> shift_y_;
-    if (col != (s.x1 - bounds_.x0) >> shift_x_ || row != (s.y1 - bounds_.y0) >> shift_y_) {
-      return false;
-    }
-    // Inside bounds_, so inside the cells too.
-    const size_t cell = static_cast<size_t>(row) * cols_ + static_cast<size_t>(col);
-    return cell_start_[cell] == cell_start_[cell + 1];
-  }
-
-  // The lowest entry whose box overlaps `query` and that `take` accepts, or -1.
-  template <typename Take>
-  int32_t first(const Box& query, Take take) const {
-    int32_t best = -1;
-    visit(query, [&](int32_t i) {
-      if ((best < 0 || i < best) && overlap(query, entries_[static_cast<size_t>(i)].box) &&
-          take(entries_[static_cast<size_t>(i)])) {
-        best = i;
-      }
-    });
-    return best;
-  }
-
-  // Every entry whose box overlaps `query`, lowest first.
-  void all(const Box& query, std::vector<int32_t>& out) const {
-    out.clear();
-    bool in_order = true;
-    visit(query, [&](int32_t i) {
-      if (!overlap(query, entries_[static_cast<size_t>(i)].box)) return;
-      if (!out.empty() && out.back() >= i) in_order = false;
-      out.push_back(i);
-    });
-    // One cell's list is in slot order already; only boxes met in several need sorting.
-    if (in_order) return;
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-  }
-
- private:
-  static constexpr int64_t kSide = 32;
-  static constexpr int64_t kCellsEach = 4;
-  static constexpr int64_t kMaxCellsEach = 16;
-  static constexpr int64_t kPlainTests = 2048;
-
-  struct Span {
-    int64_t x0, y0, x1, y1;
-  };
-  struct Cells {
-    int32_t c0, r0, c1, r1;
-  };
-
-  // The smallest power of two at least `size`, as its exponent.
-  static int cell_shift(int64_t size) {
-    int shift = 0;
-    while ((int64_t{1} << shift) < size) ++shift;
-    return shift;
-  }
-
-  static Span span_of(const Box& b) {
-    const int64_t x_end = static_cast<int64_t>(b.x) + b.w - 1;
-    const int64_t y_end = static_cast<int64_t>(b.y) + b.h - 1;
-    return {std::min<int64_t>(b.x, x_end), std::min<int64_t>(b.y, y_end),
-            std::max<int64_t>(b.x, x_end), std::max<int64_t>(b.y, y_end)};
-  }
-
-  // The cells a span touches, cut to the grid; the span must meet the grid's rectangle.
-  Cells cells_of(const Span& s) const {
-    const auto col = [&](int64_t x) {
-      return static_cast<int32_t>((std::clamp(x, bounds_.x0, bounds_.x1) - bounds_.x0) >> shift_x_);
-    };
-    const auto row = [&](int64_t y) {
-      return static_cast<int32_t>((std::clamp(y, bounds_.y0, bounds_.y1) - bounds_.y0) >> shift_y_);
-    };
-    return {col(s.x0), row(s.y0), col(s.x1), row(s.y1)};
-  }
-
-  // Every box lies inside bounds_, so a query outside it meets none, not even a wide one.
-  template <typename Visit>
-  void visit(const Box& query, Visit visit_entry) const {
-    if (entries_.empty()) return;
-    const Span s = span_of(query);
-    if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) return;
-    for (const int32_t i : wide_) visit_entry(i);
-    if (cell_start_.empty()) return;
-    const Cells c = cells_of(s);
-    for (int32_t r = c.r0; r <= c.r1; ++r) {
-      for (int32_t col = c.c0; col <= c.c1; ++col) {
-        const size_t cell = static_cast<size_t>(r) * cols_ + col;
-        for (int32_t k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
-          visit_entry(cell_items_[static_cast<size_t>(k)]);
-        }
-      }
-    }
-  }
-
-  std::vector<Entry> entries_;
-  std::vector<int32_t> wide_;
-  std::vector<int32_t> cell_start_;
-  std::vector<int32_t> cell_items_;
-  std::vector<int32_t> fill_;
-  Span bounds_{};
-  int shift_x_ = 0;
-  int shift_y_ = 0;
-  int32_t cols_ = 0;
-  int32_t rows_ = 0;
 };
 
 // What one frame's collisions work from. Kept between frames only so that its buffers are
@@ -336,7 +125,7 @@ void explode_alien(GameState& state, const Formation& f, const Alien& alien) {
 }
 
 void hit_ship(GameState& state, const FrameBoxes& boxes, const Box& shot, Bullet& bullet) {
-  if (!overlap(shot, boxes.ship)) return;
+  if (!boxes_overlap(shot, boxes.ship)) return;
   Ship& ship = *state.ship;
   ship.shield = lowered(ship.shield, bullet.damage);
   // A fatal hit shows no flash: the ship's next step takes the life.
@@ -430,7 +219,7 @@ void crush_aliens(GameState& state, FrameBoxes& boxes, int32_t i) {
 }
 
 void collect_pickup(GameState& state, const FrameBoxes& boxes, FieldObject& o) {
-  if (!overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
+  if (!boxes_overlap(boxes.sprites.box(o.x, o.y, o.sprite), boxes.ship)) return;
   Ship& ship = *state.ship;
   if (o.kind == ObjectKind::kLifePickup) {
     play_sound(kSoundLifePickup);
