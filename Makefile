@@ -5,12 +5,15 @@
 .PHONY: play test web serve-web
 
 PORT ?= 8000
+# JOBS=N builds (and tests) with N parallel jobs; every core unless told.
+JOBS ?= $(shell nproc)
+export JOBS
 
 # A build tree that already holds the tests keeps them; a new one gets only the game.
 play:
 	@scripts/install-deps.sh play
 	@[ -f build/CMakeCache.txt ] || cmake --preset play
-	cmake --build build --target zorblax-play
+	cmake --build build --target zorblax-play -j $(JOBS)
 	cd build/content && ../zorblax
 
 test:
@@ -20,7 +23,7 @@ test:
 web:
 	@scripts/install-deps.sh web
 	cmake --preset web
-	cmake --build --preset web
+	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
 	@echo "The game is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"

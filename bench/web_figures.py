@@ -65,8 +65,12 @@ def native_play(native, frames):
     bench = os.path.join(native, "bench", "bench_program_play_script")
     if not os.path.exists(bench):
         return None
-    out = subprocess.run([bench, "--frames=%d" % frames], capture_output=True, text=True,
-                         cwd=os.path.join(native, "content"), timeout=600).stdout
+    done = subprocess.run([bench, "--frames=%d" % frames], capture_output=True, text=True,
+                          cwd=os.path.join(native, "content"), timeout=600)
+    if done.returncode != 0:
+        return "%s exited with status %d: %s" % (bench, done.returncode,
+                                                 done.stderr.strip() or "nothing on stderr")
+    out = done.stdout
     found = re.findall(r"^frames_per_s ([\d.]+)", out, re.MULTILINE)
     return float(found[-1]) if found else out.strip()
 

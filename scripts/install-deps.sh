@@ -31,9 +31,11 @@ test_packages=(
 )
 
 # The page is built with Debian's emscripten (its optimiser needs node-acorn) and tested in
-# Debian's chromium, driven from Debian's python3 with python3-websocket.
+# Debian's chromium, driven from Debian's python3 with python3-websocket. Chromium runs its
+# pages in a sandbox, which for a user who is not root needs its setuid helper (a package it
+# only recommends); root runs it without.
 web_build=(cmake ninja-build python3 emscripten node-acorn)
-web_test=(chromium python3-websocket)
+web_test=(chromium chromium-sandbox python3-websocket)
 
 task=${1:-test}
 case "$task" in
@@ -57,7 +59,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 apt_get() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
-echo "Installing: ${missing[*]}"
+echo "Installing with apt-get: ${missing[*]} (and what they need)"
 apt_get update -qq
 
 # A distribution without emscripten still builds and tests the game; only the browser page and
@@ -85,4 +87,14 @@ if [ ${#unavailable[@]} -gt 0 ]; then
   echo "Not available here, so the browser page is left out: ${unavailable[*]}"
 fi
 [ ${#installable[@]} -eq 0 ] && exit 0
-apt_get install -y -qq --no-install-recommends "${installable[@]}"
+# apt and dpkg report every package they unpack and set up: that goes to a log, shown only when
+# the install fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! apt_get install -y -qq --no-install-recommends "${installable[@]}" >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "apt-get could not install: ${installable[*]}" >&2
+  exit 1
+fi
+set_up=$(grep -c '^Setting up ' "$log" || true)
+echo "Installed ${installable[*]}: $set_up package$([ "$set_up" = 1 ] || echo s) set up in all"

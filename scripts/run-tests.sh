@@ -5,7 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# JOBS=N runs N compilers and tests at a time; every core unless told.
+jobs=${JOBS:-$(nproc)}
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "JOBS must be a whole number of at least 1, not '$jobs'" >&2; exit 2 ;;
+esac
 
 echo "== optimised build"
 cmake --preset default
@@ -14,10 +18,12 @@ ctest --preset default -j "$jobs"
 
 # Every processor that is not x86-64 draws with the plain loops: they get the drawing tests,
 # the reference frames and whole games here, which is where they differ (the rest of the
-# suite does not touch the blits).
+# suite does not touch the blits). Only the suites that hold those tests are built, with the
+# content they run in.
 echo "== portable blits"
 cmake --preset portable
-cmake --build --preset portable -j "$jobs"
+cmake --build --preset portable -j "$jobs" \
+  --target tests_platform tests_assets tests_shell tests_scenario zorblax-content
 ctest --preset portable -j "$jobs" \
   -R '^(BlitTest|PagesTest|BoxEdges|Drawing|Font|Reference|WholeGame|Seeds)[./]'
 

@@ -41,9 +41,24 @@ desktop-file-validate "$prefix/share/applications/$app.desktop"
 appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null
 echo "ok   the installed desktop entry and metadata validate"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp 2>/dev/null)
+# The installed developer tool finds the installed content, and refuses to work anywhere else.
+[ -x "$prefix/bin/zorblax-tool" ] || { echo "FAIL: bin/zorblax-tool is not installed"; exit 1; }
+"$prefix/bin/zorblax-tool" check "$prefix/share/zorblax" >/dev/null
+"$prefix/bin/zorblax-tool" help replay | grep -q '^EXIT STATUS' ||
+  { echo "FAIL: the installed tool has no manual page for replay"; exit 1; }
+status=0
+refusal=$(cd "$scratch" && "$prefix/bin/zorblax-tool" replay none.script 2>&1) || status=$?
+[ "$status" -eq 2 ] && [[ "$refusal" == *"such as $prefix/share/zorblax" ]] ||
+  { echo "FAIL: outside content the installed tool said ($status): $refusal"; exit 1; }
+echo "ok   the installed tool checks the installed content and points at it from elsewhere"
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp 2>"$scratch/xvfb.log")
 xvfb_pid=$!
-read -r display <&3
+if ! read -r display <&3; then
+  echo "FAIL: Xvfb did not start; it said:"
+  sed 's/^/    /' "$scratch/xvfb.log"
+  exit 1
+fi
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 
 cd /

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real game where no window can be opened: with no display to reach it must say so in one
-line on stderr and end with status 1 at once, not run on unseen. Two ways a player meets it: no
-DISPLAY at all (a plain SSH session), and a DISPLAY whose server is not there.
+line on stderr (and nothing else there) and end with status 1 at once, not run on unseen. Two
+ways a player meets it: no DISPLAY at all (a plain SSH session), and a DISPLAY whose server is
+not there.
 
 Usage: no_display_test.py BUILD_DIR
 """
@@ -42,7 +43,8 @@ def main():
             print("FAIL with %s the game ran on instead of ending" % name)
             failures += 1
             continue
-        ours = [line for line in run.stderr.splitlines() if line.startswith("zorblax:")]
+        # Nothing else either: the libraries under the game keep their complaints to themselves.
+        ours = run.stderr.splitlines()
         good = (run.returncode == 1 and len(ours) == 1
                 and ours[0].startswith("zorblax: cannot open a window: ")
                 and len(ours[0]) > len("zorblax: cannot open a window: "))

@@ -16,6 +16,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import START, Failure, Game, Xvfb, check, rgb_of, scripted_frames  # noqa: E402
+from programs import ProgramFailed  # noqa: E402
 
 
 def samples_of_wav(path):
@@ -117,6 +118,6 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except Failure as error:
+    except (Failure, ProgramFailed) as error:
         print("FAIL", error, flush=True)
         sys.exit(1)

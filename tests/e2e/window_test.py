@@ -15,6 +15,7 @@ from Xlib import X, display as xdisplay, protocol
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
+from programs import ProgramFailed, Started, run as run_program  # noqa: E402
 from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
@@ -36,7 +37,7 @@ def check(condition, message):
 
 
 def run(*args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, timeout=30, **kwargs)
+    return run_program(list(args), **kwargs)
 
 
 def rgb_of(png, crop=None, scale_to=None):
@@ -53,21 +54,24 @@ def rgb_of(png, crop=None, scale_to=None):
 class Xvfb:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{DISPLAY_W}x{DISPLAY_H}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
+        try:
+            self.server = Started(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                 f"{DISPLAY_W}x{DISPLAY_H}x24", "-nolisten", "tcp"], pass_fds=[write_fd])
+        finally:
+            os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         if not number:
-            raise Failure("Xvfb did not start")
+            self.server.process.wait(10)
+            failure = self.server.failure("Xvfb did not start")
+            self.server.stop()
+            raise failure
         self.name = ":" + number
         return self
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
+        self.server.stop()
 
 
 class Game:
@@ -219,8 +223,7 @@ def play_through(build, work):
         # A bare X server has no one to grant full screen, so a window manager joins now. It
         # maximises every window, which is why the windowed checks ran without it; from here on
         # the picture is magnified in the window as it is in full screen, and clicks aim at it.
-        wm = subprocess.Popen(["matchbox-window-manager", "-use_titlebar", "no"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm = Started(["matchbox-window-manager", "-use_titlebar", "no"], env=env)
         scale = min(DISPLAY_W // SCREEN_W, DISPLAY_H // SCREEN_H)
         offset = ((DISPLAY_W - SCREEN_W * scale) // 2, (DISPLAY_H - SCREEN_H * scale) // 2)
         picture_box = "%dx%d+%d+%d" % (SCREEN_W * scale, SCREEN_H * scale, *offset)
@@ -240,6 +243,8 @@ def play_through(build, work):
             if "_NET_WM_STATE_FULLSCREEN" in state or time.time() > give_up:
                 break
             time.sleep(0.1)
+        if wm.ended():
+            raise wm.failure("the window manager ended before it granted full screen")
         check("_NET_WM_STATE_FULLSCREEN" in state, "Start opens the screen in full screen")
         game.key("Escape")
         scaled = game.wait_for_picture(lambda rgb: rgb == banner_ref, shot("fullscreen"),
@@ -266,8 +271,7 @@ def play_through(build, work):
               "back in the menu in full screen, the pointer still hits the switch")
         game.click(QUIT, root_offset=offset, scale=scale)
         check(game.wait_exit() == 0, "Quit Game in full screen ends the program with status 0")
-        wm.terminate()
-        wm.wait()
+        wm.stop()
 
         game = Game(build, env)
         game.send_close_request()
@@ -283,6 +287,6 @@ def play_through(build, work):
 if __name__ == "__main__":
     try:
         main()
-    except (Failure, subprocess.CalledProcessError) as error:
+    except (Failure, ProgramFailed) as error:
         print("FAIL", error, file=sys.stderr)
         sys.exit(1)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,19 @@ const ClaimCase kClaims[] = {
     {"a negative claim hands nothing", "#.", -3, 10, {}, 2},
 };
 
+// Named in test listings by the description, the same on every run (its bytes hold addresses).
+void PrintTo(const ClaimCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string claim_case_name(const ::testing::TestParamInfo<ClaimCase>& info) {
+  std::string name;
+  for (const char c : std::string(info.param.name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
+  }
+  return name;
+}
+
 class Claims : public ::testing::TestWithParam<ClaimCase> {};
 
 TEST_P(Claims, HandSlotsInOrderAndGrowToTheCap) {
@@ -69,7 +84,7 @@ TEST_P(Claims, HandSlotsInOrderAndGrowToTheCap) {
   EXPECT_EQ(pool.items().size(), static_cast<size_t>(c.count));
 }
 
-INSTANTIATE_TEST_SUITE_P(SlotPool, Claims, ::testing::ValuesIn(kClaims));
+INSTANTIATE_TEST_SUITE_P(SlotPool, Claims, ::testing::ValuesIn(kClaims), claim_case_name);
 
 // The single claim, as a shot or a spawn makes it: the lowest free slot, else a new one, and in
 // a full pool the last slot.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,18 @@ struct HitCase {
   Hit hit;
 };
 
+// Named by the point and what it hits, the same on every run: "x121_y84_none", "xm1_ym1_none"
+// for (-1, -1).
+std::string hit_case_name(const HitCase& c) {
+  static constexpr const char* kHitNames[] = {"none", "fullscreen", "start", "quit"};
+  const auto number = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+  return "x" + number(c.x) + "_y" + number(c.y) + "_" + kHitNames[static_cast<int>(c.hit)];
+}
+
+void PrintTo(const HitCase& c, std::ostream* out) {
+  *out << hit_case_name(c);
+}
+
 class TitleMenuHitTest : public TitleMenuTest, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(TitleMenuHitTest, HitsOnlyInsideTheBoxEdges) {
@@ -120,25 +133,25 @@ TEST_P(TitleMenuHitTest, HitsOnlyInsideTheBoxEdges) {
   EXPECT_EQ(outcome.status, c.hit == Hit::kStart ? -1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BoxEdges, TitleMenuHitTest,
-                         ::testing::Values(
-                             // Start Game: box (120, 80) 80 x 8.
-                             HitCase{121, 84, Hit::kNone}, HitCase{122, 84, Hit::kStart},
-                             HitCase{198, 84, Hit::kStart}, HitCase{199, 84, Hit::kNone},
-                             HitCase{160, 81, Hit::kNone}, HitCase{160, 82, Hit::kStart},
-                             HitCase{160, 86, Hit::kStart}, HitCase{160, 87, Hit::kNone},
-                             // Quit Game: box (120, 112) 72 x 8, starting left of its text.
-                             HitCase{121, 116, Hit::kNone}, HitCase{122, 116, Hit::kQuit},
-                             HitCase{190, 116, Hit::kQuit}, HitCase{191, 116, Hit::kNone},
-                             HitCase{150, 113, Hit::kNone}, HitCase{150, 114, Hit::kQuit},
-                             HitCase{150, 118, Hit::kQuit}, HitCase{150, 119, Hit::kNone},
-                             // Full-screen switch: box (100, 160) 120 x 8.
-                             HitCase{101, 164, Hit::kNone}, HitCase{102, 164, Hit::kFullscreen},
-                             HitCase{218, 164, Hit::kFullscreen}, HitCase{219, 164, Hit::kNone},
-                             HitCase{160, 161, Hit::kNone}, HitCase{160, 162, Hit::kFullscreen},
-                             HitCase{160, 166, Hit::kFullscreen}, HitCase{160, 167, Hit::kNone},
-                             // Between the choices and outside the window.
-                             HitCase{160, 100, Hit::kNone}, HitCase{-1, -1, Hit::kNone}));
+INSTANTIATE_TEST_SUITE_P(
+    BoxEdges, TitleMenuHitTest,
+    ::testing::Values(
+        // Start Game: box (120, 80) 80 x 8.
+        HitCase{121, 84, Hit::kNone}, HitCase{122, 84, Hit::kStart}, HitCase{198, 84, Hit::kStart},
+        HitCase{199, 84, Hit::kNone}, HitCase{160, 81, Hit::kNone}, HitCase{160, 82, Hit::kStart},
+        HitCase{160, 86, Hit::kStart}, HitCase{160, 87, Hit::kNone},
+        // Quit Game: box (120, 112) 72 x 8, starting left of its text.
+        HitCase{121, 116, Hit::kNone}, HitCase{122, 116, Hit::kQuit}, HitCase{190, 116, Hit::kQuit},
+        HitCase{191, 116, Hit::kNone}, HitCase{150, 113, Hit::kNone}, HitCase{150, 114, Hit::kQuit},
+        HitCase{150, 118, Hit::kQuit}, HitCase{150, 119, Hit::kNone},
+        // Full-screen switch: box (100, 160) 120 x 8.
+        HitCase{101, 164, Hit::kNone}, HitCase{102, 164, Hit::kFullscreen},
+        HitCase{218, 164, Hit::kFullscreen}, HitCase{219, 164, Hit::kNone},
+        HitCase{160, 161, Hit::kNone}, HitCase{160, 162, Hit::kFullscreen},
+        HitCase{160, 166, Hit::kFullscreen}, HitCase{160, 167, Hit::kNone},
+        // Between the choices and outside the window.
+        HitCase{160, 100, Hit::kNone}, HitCase{-1, -1, Hit::kNone}),
+    [](const ::testing::TestParamInfo<HitCase>& param) { return hit_case_name(param.param); });
 
 TEST_F(TitleMenuTest, OnlyThePressEdgeChooses) {
   // Held on entry over the switch: one toggle for the whole hold, however many frames.

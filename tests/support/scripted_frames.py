@@ -3,9 +3,10 @@ the real window and the browser page must show pixel for pixel."""
 import contextlib
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from programs import run
 
 # Where the title menu's Start Game button is clicked, in picture pixels.
 START = (150, 84)
@@ -19,10 +20,8 @@ def scripted_frames(build, work):
                 "1.0 down 1\n1.2 up 1\n3.0 end\n" % START)
     title = os.path.join(work, "title-scripted.png")
     banner = os.path.join(work, "banner-scripted.png")
-    subprocess.run([os.path.join(build, "zorblax-tool"), "replay", script, "--shot",
-                    "0.3:" + title, "--shot", "2.5:" + banner],
-                   cwd=os.path.join(build, "content"), check=True, capture_output=True,
-                   timeout=60)
+    run([os.path.join(build, "zorblax-tool"), "replay", script, "--shot", "0.3:" + title,
+         "--shot", "2.5:" + banner], cwd=os.path.join(build, "content"), timeout=60)
     return title, banner
 
 

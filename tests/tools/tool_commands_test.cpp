@@ -1,6 +1,7 @@
 // The developer tool's `tokens` and `bmp` commands, whose output formats other checks read as
 // they stand: one bracketed token and its number a line, and a PAM image on standard output;
-// and `sheet`, whose picture of the shipped art is the one the README shows.
+// `sheet`, whose picture of the shipped art is the one the README shows; the refusal of every
+// command that reads content to run anywhere else; and the manual page of each command.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -139,6 +140,74 @@ TEST(SheetCommand, DrawsTheShippedArtAsTheReadmeShowsIt) {
   EXPECT_EQ(height, readme_height);
   EXPECT_TRUE(drawn == readme) << "the sheet differs from docs/sprites.png";
   fs::remove(sheet);
+}
+
+// A directory that looks half like content (a data folder, a script) but has no sprite list:
+// each command that reads content names what is missing and how to point it at content, in one
+// line on stderr, with the usage status, and reads nothing.
+TEST(ContentCommands, RefuseADirectoryWithoutTheSpriteList) {
+  const ScratchDir scratch("tool");
+  fs::create_directories(scratch.path() / "data");
+  scratch_file(scratch, "data/weapon.txt", "1\n");
+  scratch_file(scratch, "s.script", "0.5 end\n");
+  const std::string dir = scratch.path().string();
+  struct Case {
+    const char* where;  // "" for the scratch directory, else the directory to run in
+    std::string args;
+    const char* pointer;  // how the line says to point the command at content
+  };
+  const Case cases[] = {
+      {"", "replay s.script --trace t.txt", "run it in one"},
+      {"", "playtest --seeds 1", "run it in one"},
+      {"", "check", "zorblax-tool check DIR"},
+      // From the built content directory, the named directory is the one read.
+      {ZORBLAX_BINARY_DIR "/content", "check '" + dir + "'", "zorblax-tool check DIR"},
+      {ZORBLAX_BINARY_DIR "/content", "check /nonexistent/zorblax", "zorblax-tool check DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string where = *c.where ? c.where : dir;
+    const std::string out = scratch.file("refused.out");
+    const std::string err = scratch.file("refused.err");
+    const RunResult result = run_command("(cd '" + where + "' && " + kTool + " " + c.args + " > '" +
+                                         out + "' 2> '" + err + "')");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(slurp(out), "");
+    const std::string message = slurp(err);
+    const std::string command = c.args.substr(0, c.args.find(' '));
+    EXPECT_EQ(message.rfind("zorblax-tool " + command + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find("no data/sprites.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.pointer), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  EXPECT_FALSE(fs::exists(scratch.path() / "t.txt")) << "the refused replay wrote its trace";
+}
+
+// Every command has its page, the same by either way of asking, on stdout with status 0, and
+// asking needs no content directory.
+TEST(ToolHelp, EachCommandHasItsManualPage) {
+  const ScratchDir scratch("tool");
+  const std::string in_scratch = "cd '" + scratch.path().string() + "' && " + kTool;
+  for (const char* command : {"tokens", "bmp", "check", "sheet", "replay", "playtest"}) {
+    SCOPED_TRACE(command);
+    const RunResult asked = run_command(in_scratch + " help " + command);
+    const RunResult flag = run_command(in_scratch + " " + command + " --help");
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(flag.status, 0);
+    EXPECT_EQ(asked.output, flag.output);
+    const std::string sections[] = {"NAME\n",
+                                    "\nSYNOPSIS\n    zorblax-tool " + std::string(command) + " ",
+                                    "\nDESCRIPTION\n", "\nOPTIONS\n", "\nEXIT STATUS\n    0"};
+    for (const std::string& section : sections) {
+      EXPECT_NE(asked.output.find(section), std::string::npos) << section << asked.output;
+    }
+  }
+  const RunResult list = run_command(kTool + " help");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.output.find("playtest [--seeds N]"), std::string::npos) << list.output;
+  const RunResult unknown = run_command(kTool + " help fly");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("no command 'fly'"), std::string::npos) << unknown.output;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ import json
 import os
 import re
 import shutil
-import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -18,10 +18,14 @@ import urllib.request
 
 import websocket
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from programs import ProgramFailed, Started  # noqa: E402
+
 SCREEN_W, SCREEN_H = 320, 240
 
 
-class Failure(Exception):
+class Failure(ProgramFailed):
     pass
 
 
@@ -82,11 +86,15 @@ class Browser:
         # The sandbox cannot start as root; everyone else keeps it.
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        text=True)
-        self.port = self._read_port()
-        self.socket = websocket.create_connection(self._page_socket(), timeout=60,
-                                                  suppress_origin=True)
+        self.chromium = Started(args)
+        try:
+            self.port = self._read_port()
+            self.socket = websocket.create_connection(self._page_socket(), timeout=60,
+                                                      suppress_origin=True)
+        except BaseException:
+            self.chromium.stop()
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
         self.next_id = 0
         self.events = []
         self.send("Page.enable")
@@ -98,15 +106,14 @@ class Browser:
     def _read_port(self):
         deadline = time.time() + 30
         while time.time() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
+            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/",
+                              self.chromium.error_output())
             if found:
-                # The rest of chromium's chatter must not fill the pipe and stall it.
-                threading.Thread(target=self.process.stderr.read, daemon=True).start()
                 return int(found.group(1))
-        raise Failure("chromium did not open its DevTools port")
+            if self.chromium.ended():
+                raise self.chromium.failure("chromium ended before it opened its DevTools port")
+            time.sleep(0.05)
+        raise self.chromium.failure("chromium did not open its DevTools port within 30 s")
 
     def _page_socket(self):
         with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as reply:
@@ -120,12 +127,7 @@ class Browser:
         try:
             self.socket.close()
         finally:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            self.chromium.stop()
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
@@ -137,9 +139,15 @@ class Browser:
     def send(self, method, **params):
         self.next_id += 1
         message_id = self.next_id
-        self.socket.send(json.dumps({"id": message_id, "method": method, "params": params}))
+        try:
+            self.socket.send(json.dumps({"id": message_id, "method": method, "params": params}))
+        except (websocket.WebSocketException, OSError) as error:
+            raise self.chromium.failure("%s could not be sent (%s)" % (method, error))
         while True:
-            message = json.loads(self.socket.recv())
+            try:
+                message = json.loads(self.socket.recv())
+            except (websocket.WebSocketException, OSError) as error:
+                raise self.chromium.failure("no answer to %s (%s)" % (method, error))
             if message.get("id") == message_id:
                 if "error" in message:
                     raise Failure("%s: %s" % (method, message["error"]))

@@ -9,13 +9,13 @@ Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
 """
 
 import os
-import subprocess
 import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
 from devtools import Browser, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402
+from programs import ProgramFailed, run  # noqa: E402
 from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
 # Menu boxes in picture pixels, and the pointer positions at their edges that hit or miss.
@@ -31,8 +31,7 @@ def check(condition, message):
 
 
 def rgb_of_png(path):
-    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                          capture_output=True, timeout=30).stdout
+    return run(["convert", path, "-depth", "8", "rgb:-"]).stdout
 
 
 # Colours of the game's own art: the ship's blue hull and the cyan of the first gun's shots.
@@ -226,6 +225,6 @@ def main():
 if __name__ == "__main__":
     try:
         sys.exit(main())
-    except Failure as failure:
+    except ProgramFailed as failure:
         print("FAIL", failure, flush=True)
         sys.exit(1)

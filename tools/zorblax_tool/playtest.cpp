@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,11 +160,6 @@ int run_playtest(const Args& args) {
     }
   }
   if (models.empty()) models.assign(std::begin(kPlayerModels), std::end(kPlayerModels));
-  if (!std::filesystem::exists("data/sprites.txt")) {
-    std::fputs("zorblax-tool: playtest runs in a content directory (no data/sprites.txt here)\n",
-               stderr);
-    return 2;
-  }
 
   for (size_t m = 0; m < models.size(); ++m) {
     std::vector<PlaytestGame> games;

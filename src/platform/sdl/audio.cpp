@@ -4,7 +4,14 @@
 // frame loop a few nanoseconds. No device, or one that will not open: silence, nothing else.
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/internal/mixer.h"
 #include "platform/internal/wav.h"
@@ -32,6 +39,43 @@ struct Audio {
 };
 
 Audio audio;
+// The one line that says the game plays in silence is written once per run, however often the
+// tests open and close the audio.
+bool silence_reported = false;
+
+// alsa-lib reports a machine without a sound card on stderr through its own error handler, eight
+// lines each time SDL's ALSA backend looks for the default device. SDL then goes on to the next
+// backend or to silence, and the game says so in one line of its own. The handler is replaced
+// by one that drops the messages, through the very library SDL loads (the same shared object,
+// so the same handler); where alsa-lib is not installed there is nothing to quiet. A machine
+// whose sound works prints nothing either way.
+#if defined(__linux__)
+void drop_alsa_message(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+void quiet_alsa_errors() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return;
+  const auto set_handler =
+      reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(drop_alsa_message);
+  // The library stays loaded: SDL's backend opens the same one, and the handler must hold.
+}
+#else
+void quiet_alsa_errors() {}
+#endif
+
+void report_silence() {
+  if (silence_reported) return;
+  silence_reported = true;
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::fprintf(stderr, "%s: no sound device, so the game plays without sound (%s)\n",
+               window_title(error ? std::string("zorblax") : program.string()).c_str(),
+               SDL_GetError());
+}
 
 bool is_slot(int sound) {
   return sound >= 0 && sound < kSoundSlots;
@@ -78,7 +122,13 @@ void SDLCALL mix_callback(void* /*user*/, Uint8* stream, int bytes) {
 // hardware wants, so every sound is converted once, at load, by our own reader.
 void open_audio() {
   audio.tried = true;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    quiet_alsa_errors();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      report_silence();
+      return;
+    }
+  }
   SDL_AudioSpec want{};
   want.freq = kSoundRate;
   want.format = AUDIO_S16SYS;
@@ -87,7 +137,10 @@ void open_audio() {
   want.callback = mix_callback;
   SDL_AudioSpec have{};
   audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio.device == 0) return;
+  if (audio.device == 0) {
+    report_silence();
+    return;
+  }
   audio.hold_ticks =
       static_cast<uint64_t>(kSoundHoldSeconds * static_cast<double>(SDL_GetPerformanceFrequency()));
   SDL_PauseAudioDevice(audio.device, 0);

@@ -55,12 +55,27 @@ bool first_screen_required = true;
 // SDL's video drivers that show a player nothing: where no display can be reached SDL would
 // fall back on the offscreen one and the game would run on, unseen, until killed. They are
 // left out of SDL's choice, at the hint's lowest priority, so a driver named in SDL's own
-// environment variable (tests use offscreen and dummy) still wins.
+// environment variable (tests use offscreen and dummy) still wins. Wayland is left out too where
+// no compositor can be reached (no XDG_RUNTIME_DIR, no absolute WAYLAND_DISPLAY and no
+// WAYLAND_SOCKET), so that its library does not add a complaint of its own to the game's one
+// line that no window opens.
+bool wayland_reachable() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return set("XDG_RUNTIME_DIR") || set("WAYLAND_SOCKET") ||
+         (display != nullptr && display[0] == '/');
+}
+
 void choose_visible_video_drivers() {
   std::string drivers;
+  const bool wayland = wayland_reachable();
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !wayland) continue;
     drivers += (drivers.empty() ? "" : ",") + name;
   }
   if (!drivers.empty())
