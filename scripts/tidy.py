@@ -55,8 +55,11 @@ def web_commands(build):
     emxx = shutil.which("em++")
     if emxx is None or not os.path.isfile(database):
         return None
-    flags = subprocess.run([emxx, "--cflags"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           text=True, check=True).stdout.split()
+    done = subprocess.run([emxx, "--cflags"], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit("em++ --cflags exited with status %d; it wrote on stderr:\n%s"
+                 % (done.returncode, done.stderr.strip() or "(nothing)"))
+    flags = done.stdout.split()
     # Options for Emscripten's own code generator mean nothing to clang-tidy.
     kept_flags = []
     words = iter(flags)

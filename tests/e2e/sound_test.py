@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real game's sound: started under Xvfb with SDL's disk audio driver, which writes the mix
 to a file as a sound card would play it, then played with xdotool. A shot fired must put the
-ship's shot sound, sample for sample, into the output; M must mute it.
+ship's shot sound, sample for sample, into the output; M must mute it. Without a sound
+device the game says so in one line and nothing else.
 
 Usage: sound_test.py BUILD_DIR
 """
@@ -64,6 +65,37 @@ def fire_for_clean_shots(game, output, needle, at_most=15.0):
             return mix, shots
 
 
+def sound_reachable():
+    """Whether this machine has a sound card or a sound server SDL could play through."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    return (os.path.exists("/dev/snd") or bool(os.environ.get("PULSE_SERVER"))
+            or (runtime and (os.path.exists(os.path.join(runtime, "pulse", "native"))
+                             or os.path.exists(os.path.join(runtime, "pipewire-0")))))
+
+
+def check_silent_start(build, server, work, title_ref):
+    """With no sound device and SDL left to choose its driver, the game says once, in one line,
+    that it plays without sound, and nothing else reaches stderr (alsa-lib's complaints about
+    the missing card included)."""
+    if sound_reachable():
+        print("skipped: this machine has a sound device, so the start without one is not tried")
+        return
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE")}
+    env["DISPLAY"] = server.name
+    errors = os.path.join(work, "silent.err")
+    with open(errors, "w") as sink:
+        game = Game(build, env, stderr=sink)
+        game.wait_for_picture(lambda rgb: rgb == title_ref, os.path.join(work, "silent.png"))
+        game.key("Escape")
+        status = game.wait_exit()
+    with open(errors) as f:
+        said = f.read().splitlines()
+    check(status == 0 and len(said) == 1
+          and said[0].startswith("zorblax: no sound device, so the game plays without sound"),
+          "without a sound device the game says so in one line and nothing else: %r" % said)
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp()
@@ -111,6 +143,8 @@ def main():
             time.sleep(0.8)
             game.key("Escape")
             check(game.wait_exit() == 0, "the game ends with 0")
+
+            check_silent_start(build, server, work, title_ref)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -77,10 +77,11 @@ class Xvfb:
 class Game:
     """One run of the real game binary in its content directory."""
 
-    def __init__(self, build, env):
+    def __init__(self, build, env, stderr=None):
         self.env = env
         self.process = subprocess.Popen([os.path.join(build, "zorblax")],
-                                        cwd=os.path.join(build, "content"), env=env)
+                                        cwd=os.path.join(build, "content"), env=env,
+                                        stderr=stderr)
         self.find_window()
 
     def find_window(self, replacing=None):

@@ -77,7 +77,18 @@ class RealWindow : public ::testing::Test {
       _exit(127);
     }
     const std::string socket = "/tmp/.X11-unix/X" + name.substr(1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) usleep(50000);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+      // Xvfb writes to this test's stderr, so a server that ended has said why just above.
+      int status = 0;
+      if (waitpid(xvfb_pid, &status, WNOHANG) == xvfb_pid) {
+        std::fprintf(stderr, "Xvfb %s %d before it opened %s (its own error output is above)\n",
+                     WIFEXITED(status) ? "exited with status" : "was killed by signal",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), name.c_str());
+        xvfb_pid = 0;
+        return;
+      }
+      usleep(50000);
+    }
     setenv("DISPLAY", name.c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -177,9 +188,9 @@ class WindowManager {
     if (!std::filesystem::exists("/usr/bin/matchbox-window-manager")) return;
     pid_ = fork();
     if (pid_ == 0) {
+      // Its stderr stays this test's, so a window manager that fails says why.
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
       execl("/usr/bin/matchbox-window-manager", "matchbox-window-manager", "-use_titlebar", "no",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -191,6 +202,16 @@ class WindowManager {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  // "" while it runs (or where none is installed), else how it ended.
+  std::string ended() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return "";
+    pid_ = -1;
+    return WIFEXITED(status)
+               ? "; the window manager exited with status " + std::to_string(WEXITSTATUS(status)) +
+                     " (its own error output is above)"
+               : "; the window manager was killed by signal " + std::to_string(WTERMSIG(status));
+  }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
@@ -199,12 +220,12 @@ class WindowManager {
 };
 
 TEST_F(RealWindow, FullScreenIsMagnifiedAndLetterboxed) {
-  const WindowManager manager;
+  WindowManager manager;
   ASSERT_TRUE(open_screen(320, 240, 32, 2, 1)) << SDL_GetError();
   sleep_ms(300);
   const std::string info = run("xwininfo -id " + std::to_string(x_window()));
   if (info.find("Width: " + std::to_string(kDisplayW) + "\n") == std::string::npos)
-    GTEST_SKIP() << "no window manager to make the window full screen";
+    GTEST_SKIP() << "no window manager to make the window full screen" << manager.ended();
   draw_pattern();
   // 1280x1024 takes the picture four times: 1280x960 with bars of 32 rows above and below.
   const std::string rgb = capture_while_sleeping("root", kDisplayW, kDisplayH);
