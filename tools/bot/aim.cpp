@@ -121,7 +121,7 @@ bool shot_would_hit(const GameState& state, int32_t ship_x) {
   const Formation& f = *state.formation;
   const Weapon* weapon = find_weapon(state, ship.weapon);
   if (weapon == nullptr || shot_blocked(state, ship_x)) return false;
-  const int32_t bx = (ship_x / 10 + muzzle_offset(sprite_width(state, ship.sprite))) * 10;
+  const int32_t bx = muzzle_x(ship_x, sprite_width(state, ship.sprite)) * 10;
   const int32_t bw = width_tenths(state, weapon->bullet_sprite);
   const double speed = std::abs(static_cast<double>(weapon->bullet_speed)) * 10;
   constexpr int32_t kSure = 10;

@@ -71,7 +71,7 @@ bool shot_blocked(const GameState& state, int32_t ship_x) {
   const Ship& ship = *state.ship;
   const Weapon* weapon = find_weapon(state, ship.weapon);
   if (weapon == nullptr || !state.objects) return false;
-  const int32_t bx = (ship_x / 10 + muzzle_offset(sprite_width(state, ship.sprite))) * 10;
+  const int32_t bx = muzzle_x(ship_x, sprite_width(state, ship.sprite)) * 10;
   const int32_t bw = width_tenths(state, weapon->bullet_sprite);
   for (int32_t i = 1; i <= state.objects->count(); ++i) {
     const FieldObject& o = state.objects->slots[static_cast<size_t>(i)];
