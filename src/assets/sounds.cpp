@@ -46,7 +46,7 @@ std::vector<std::string> read_sound_list(DataFile& file) {
 }
 
 void load_sounds() {
-  DataFile file("data\\sounds.txt");
+  DataFile file(kSoundListFile);
   const std::vector<std::string> names = read_sound_list(file);
   for (size_t event = 0; event < names.size(); ++event) {
     const std::string& name = names[event];

@@ -42,6 +42,8 @@ inline constexpr std::string_view kSoundEventNames[kSoundEvents] = {
     "level_cleared",   "game_over",        "menu_click",    "pause",       "resume",
 };
 
+inline constexpr const char* kSoundListFile = "data\\sounds.txt";
+
 // The list's word for an event that is meant to be silent.
 inline constexpr std::string_view kSilentSound = "none";
 

@@ -128,9 +128,13 @@ int64_t left_turn_origin(int32_t left_col) {
   return kColumnPitch - static_cast<int64_t>(left_col) * kColumnPitch;
 }
 
-void read_level_size(DataFile& file, int32_t& cols, int32_t& rows) {
-  cols = next_data_integer(file);
-  rows = next_data_integer(file);
+LevelSize read_level_size(DataFile& file) {
+  LevelSize size;
+  size.cols_token = next_data_token(file);
+  size.cols = round_half_even(parse_number(size.cols_token));
+  size.rows_token = next_data_token(file);
+  size.rows = round_half_even(parse_number(size.rows_token));
+  return size;
 }
 
 LevelCell read_level_cell(DataFile& file) {
@@ -150,9 +154,9 @@ bool formation_size_loads(int32_t cols, int32_t rows) {
 
 void load_formation(GameState& state, const std::string& level_file) {
   DataFile file(level_file);
-  int32_t cols = 0;
-  int32_t rows = 0;
-  read_level_size(file, cols, rows);
+  const LevelSize size = read_level_size(file);
+  int32_t cols = size.cols;
+  int32_t rows = size.rows;
   if (!formation_size_loads(cols, rows)) {
     cols = 0;
     rows = 0;

@@ -64,12 +64,19 @@ int32_t march_speed(int32_t aliens_alive);
 int64_t right_turn_origin(int32_t screen_w, int32_t right_col);
 int64_t left_turn_origin(int32_t left_col);
 
-// A level file's two sizes, then per cell its sprite set and weapon number, row by row.
+// A level file is its column and row counts, then per cell its sprite set and weapon number,
+// row by row. The sizes keep the tokens they were read from, for a reader that reports on them.
+struct LevelSize {
+  int32_t cols = 0;
+  int32_t rows = 0;
+  std::string cols_token;
+  std::string rows_token;
+};
 struct LevelCell {
   int32_t sprite = 0;
   int32_t weapon = 0;
 };
-void read_level_size(DataFile& file, int32_t& cols, int32_t& rows);
+LevelSize read_level_size(DataFile& file);
 LevelCell read_level_cell(DataFile& file);
 // Whether a formation of those sizes loads its cells: a negative or zero size, or more cells
 // than kMaxFormationCells, loads as a formation with none.
