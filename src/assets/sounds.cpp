@@ -5,6 +5,9 @@
 #include "assets/data_file.h"
 #include "platform/platform.h"
 
+// Each event plays from the platform's slot of its own number.
+static_assert(kSoundEvents <= kSoundSlots);
+
 namespace {
 
 constexpr size_t kMaxSoundName = 64;
