@@ -126,12 +126,11 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The longest beginning of the text shaped like a decimal number. Only that shape is handed to
-// strtod, so "0x1A", "inf" and "nan" never reach its extended syntax and read as 0.
-double parse_decimal_number(std::string_view text) {
+// The length of the longest beginning of the text shaped like a decimal number, blanks before
+// it included; 0 when it has no digit.
+size_t decimal_number_length(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
-  const size_t start = i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
   while (i < text.size() && is_digit(text[i])) ++i, ++digits;
@@ -148,8 +147,41 @@ double parse_decimal_number(std::string_view text) {
       i = j;
     }
   }
-  const std::string number(text.substr(start, i - start));
+  return i;
+}
+
+// Only the decimal shape is handed to strtod, so "0x1A", "inf" and "nan" never reach its
+// extended syntax and read as 0.
+double parse_decimal_number(std::string_view text) {
+  const size_t length = decimal_number_length(text);
+  if (length == 0) return 0;
+  const std::string number(text.substr(0, length));
   return std::strtod(number.c_str(), nullptr);
+}
+
+// The radix of a token that opens with "&H", "&O" or "&B"; 0 for any other.
+int radix_of(std::string_view text) {
+  if (text.size() < 2 || text[0] != '&') return 0;
+  switch (text[1]) {
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+      return 8;
+    case 'B':
+    case 'b':
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The token after its leading spaces.
+std::string_view number_text(std::string_view token) {
+  size_t i = 0;
+  while (i < token.size() && token[i] == ' ') ++i;
+  return token.substr(i);
 }
 
 }  // namespace
@@ -157,30 +189,23 @@ double parse_decimal_number(std::string_view text) {
 std::string next_data_token(DataFile& file) {
   std::string token = read_token(file);
   while (is_comment(token)) token = read_token(file);
+  ++file.tokens_read_;
   return token;
 }
 
 double parse_number(std::string_view token) {
-  size_t i = 0;
-  while (i < token.size() && token[i] == ' ') ++i;
-  const std::string_view text = token.substr(i);
-  if (text.empty()) return 0;
-  if (text.size() >= 2 && text[0] == '&') {
-    switch (text[1]) {
-      case 'H':
-      case 'h':
-        return parse_radix_number(text.substr(2), 16);
-      case 'O':
-      case 'o':
-        return parse_radix_number(text.substr(2), 8);
-      case 'B':
-      case 'b':
-        return parse_radix_number(text.substr(2), 2);
-      default:
-        return 0;
-    }
+  const std::string_view text = number_text(token);
+  if (!text.empty() && text[0] == '&') {
+    const int radix = radix_of(text);
+    return radix == 0 ? 0 : parse_radix_number(text.substr(2), radix);
   }
   return parse_decimal_number(text);
+}
+
+bool begins_with_number(std::string_view token) {
+  const std::string_view text = number_text(token);
+  if (!text.empty() && text[0] == '&') return radix_of(text) != 0;
+  return decimal_number_length(text) != 0;
 }
 
 int32_t next_data_integer(DataFile& file) {

@@ -25,11 +25,17 @@ class DataFile {
   void unget(int c);
   // True once the file has run out and nothing is pushed back: every further token is empty.
   bool at_end() const { return ended_ && pushed_ == EOF; }
+  // Tokens next_data_token has handed out so far, comments not counted: the place of the last
+  // one, counted from 1, for a reader that reports where a value stood.
+  int64_t tokens_read() const { return tokens_read_; }
 
  private:
+  friend std::string next_data_token(DataFile& file);
+
   std::FILE* file_ = nullptr;
   int pushed_ = EOF;
   bool ended_ = false;
+  int64_t tokens_read_ = 0;
 };
 
 inline constexpr size_t kMaxTokenLength = 4096;
@@ -39,6 +45,9 @@ std::string next_data_token(DataFile& file);
 
 // The number the token begins with (decimal, or &H/&O/&B radix); 0 when it begins with none.
 double parse_number(std::string_view token);
+// Whether the token begins with a number parse_number reads, rather than being text that reads
+// as 0.
+bool begins_with_number(std::string_view token);
 
 // The next token's number as the whole numbers of the data files are read: rounded half to
 // even and saturated at the 32-bit range.

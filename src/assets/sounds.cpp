@@ -5,6 +5,9 @@
 #include "assets/data_file.h"
 #include "platform/platform.h"
 
+// Each event plays from the platform's slot of its own number.
+static_assert(kSoundEvents <= kSoundSlots);
+
 namespace {
 
 constexpr size_t kMaxSoundName = 64;
@@ -46,7 +49,7 @@ std::vector<std::string> read_sound_list(DataFile& file) {
 }
 
 void load_sounds() {
-  DataFile file("data\\sounds.txt");
+  DataFile file(kSoundListFile);
   const std::vector<std::string> names = read_sound_list(file);
   for (size_t event = 0; event < names.size(); ++event) {
     const std::string& name = names[event];

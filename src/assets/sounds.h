@@ -10,37 +10,43 @@
 
 class DataFile;
 
-enum SoundEvent : int {
-  kSoundShotLight,   // the ship fires a weapon of damage 1
-  kSoundShotMedium,  // ... of damage 2
-  kSoundShotHeavy,   // ... of damage 3 or more
-  kSoundAlienShot,
-  kSoundAlienHit,  // hit but not destroyed
-  kSoundAlienDestroyed,
-  kSoundShipHit,  // a hit the shield takes
-  kSoundLifeLost,
-  kSoundBarrierHit,
-  kSoundBarrierDestroyed,
-  kSoundSaucer,  // held while a saucer crosses
-  kSoundSaucerDestroyed,
-  kSoundWeaponPickup,
-  kSoundLifePickup,
-  kSoundLevelBanner,
-  kSoundLevelCleared,
-  kSoundGameOver,
-  kSoundMenuClick,
-  kSoundPause,
-  kSoundResume,
-  kSoundEvents
-};
+// The one list of the game's sound events, in the sound list's fixed order: each event's
+// constant and its name. The name is what data\sounds.txt lists for the event, what the source
+// content/sound/NAME.txt is rendered from, and what traces and the content check call it; a test
+// holds the shipped list and the sources to this one.
+#define ZORBLAX_SOUND_EVENTS(EVENT)                                                \
+  EVENT(kSoundShotLight, "shot_light")   /* the ship fires a weapon of damage 1 */ \
+  EVENT(kSoundShotMedium, "shot_medium") /* ... of damage 2 */                     \
+  EVENT(kSoundShotHeavy, "shot_heavy")   /* ... of damage 3 or more */             \
+  EVENT(kSoundAlienShot, "alien_shot")                                             \
+  EVENT(kSoundAlienHit, "alien_hit") /* hit but not destroyed */                   \
+  EVENT(kSoundAlienDestroyed, "alien_destroyed")                                   \
+  EVENT(kSoundShipHit, "ship_hit") /* a hit the shield takes */                    \
+  EVENT(kSoundLifeLost, "life_lost")                                               \
+  EVENT(kSoundBarrierHit, "barrier_hit")                                           \
+  EVENT(kSoundBarrierDestroyed, "barrier_destroyed")                               \
+  EVENT(kSoundSaucer, "saucer") /* held while a saucer crosses */                  \
+  EVENT(kSoundSaucerDestroyed, "saucer_destroyed")                                 \
+  EVENT(kSoundWeaponPickup, "weapon_pickup")                                       \
+  EVENT(kSoundLifePickup, "life_pickup")                                           \
+  EVENT(kSoundLevelBanner, "level_banner")                                         \
+  EVENT(kSoundLevelCleared, "level_cleared")                                       \
+  EVENT(kSoundGameOver, "game_over")                                               \
+  EVENT(kSoundMenuClick, "menu_click")                                             \
+  EVENT(kSoundPause, "pause")                                                      \
+  EVENT(kSoundResume, "resume")
 
-// The events' own names, in list order: what traces and the content check call them.
+#define ZORBLAX_SOUND_EVENT_CONSTANT(constant, name) constant,
+enum SoundEvent : int { ZORBLAX_SOUND_EVENTS(ZORBLAX_SOUND_EVENT_CONSTANT) kSoundEvents };
+#undef ZORBLAX_SOUND_EVENT_CONSTANT
+
+// The events' own names, in list order.
+#define ZORBLAX_SOUND_EVENT_NAME(constant, name) name,
 inline constexpr std::string_view kSoundEventNames[kSoundEvents] = {
-    "shot_light",      "shot_medium",      "shot_heavy",    "alien_shot",  "alien_hit",
-    "alien_destroyed", "ship_hit",         "life_lost",     "barrier_hit", "barrier_destroyed",
-    "saucer",          "saucer_destroyed", "weapon_pickup", "life_pickup", "level_banner",
-    "level_cleared",   "game_over",        "menu_click",    "pause",       "resume",
-};
+    ZORBLAX_SOUND_EVENTS(ZORBLAX_SOUND_EVENT_NAME)};
+#undef ZORBLAX_SOUND_EVENT_NAME
+
+inline constexpr const char* kSoundListFile = "data\\sounds.txt";
 
 // The list's word for an event that is meant to be silent.
 inline constexpr std::string_view kSilentSound = "none";

@@ -57,6 +57,22 @@ void find_frame_runs(SpriteSet& set, size_t budget_bytes) {
 
 }  // namespace
 
+SpriteListEntry read_sprite_list_entry(DataFile& file) {
+  SpriteListEntry entry;
+  entry.name = next_data_token(file);
+  const double frames = parse_number(next_data_token(file));
+  entry.last_frame = round_half_even(frames - 1);
+  return entry;
+}
+
+std::string sprite_base_path(std::string_view name) {
+  return kArtFolder + std::string(name);
+}
+
+std::string sprite_frame_path(std::string_view base_path, size_t frame) {
+  return std::string(base_path) + std::to_string(frame) + ".bmp";
+}
+
 void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
   std::array<unsigned char, 26> bytes{};
   if (std::FILE* file = std::fopen(host_path(game_path).c_str(), "rb")) {
@@ -98,7 +114,7 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
 
   uint32_t width = 0;
   uint32_t height = 0;
-  read_frame_size(base_path + "0.bmp", width, height);
+  read_frame_size(sprite_frame_path(base_path, 0), width, height);
   // Checking each side first keeps width x height far from overflowing and the block bounded.
   if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
 
@@ -114,7 +130,7 @@ void load_sprite_frames(SpriteSet& set, const std::string& base_path, uint8_t la
     uint32_t* slot = set.frames.data() + k * slot_words;
     // load_bmp is told the slot's size, so a later frame larger than frame 0 is refused and
     // leaves its slot an empty image.
-    load_bmp(base_path + std::to_string(k) + ".bmp", slot, slot_words);
+    load_bmp(sprite_frame_path(base_path, k), slot, slot_words);
     set.frame_images[k] = slot;
   }
   find_frame_runs(set, budget_bytes);
@@ -130,12 +146,11 @@ void load_sprites(GameState& state) {
   size_t used_bytes = 0;
   for (int32_t i = 1; i <= count; ++i) {
     SpriteSet& set = sprites[static_cast<size_t>(i)];
-    const std::string name = next_data_token(file);
-    const double frames = parse_number(next_data_token(file));
-    const int32_t last = round_half_even(frames - 1);
+    const SpriteListEntry entry = read_sprite_list_entry(file);
+    const int32_t last = entry.last_frame;
     // The frame range is 8-bit and last_frame 16-bit, as the list's format has always had it: a
     // count of 0 loads 256 frames and stays on frame 0. Frames beyond those loaded draw nothing.
-    load_sprite_frames(set, kArtFolder + name, static_cast<uint8_t>(last),
+    load_sprite_frames(set, sprite_base_path(entry.name), static_cast<uint8_t>(last),
                        sprite_set_budget(used_bytes));
     used_bytes += sprite_set_bytes(set);
     set.frame = 0;

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/tables.h"
 
+class DataFile;
 struct GameState;
 
 // The sprite list, and the folder whose NAMEk.bmp files are frame k of set NAME.
@@ -44,6 +46,19 @@ inline constexpr uint32_t kMaxFrameSide = 4096;
 inline constexpr size_t kSetBudgetBytes =
     (size_t{kMaxFrameSide} * kMaxFrameSide + 1) * sizeof(uint32_t);
 inline constexpr size_t kCatalogueBudgetBytes = size_t{512} << 20;
+
+// The sprite list is its set count, then for each set its name and its frame count. An entry as
+// the list gives it: the name and the number of its last frame (the count less one, rounded),
+// before any bound is put on it.
+struct SpriteListEntry {
+  std::string name;
+  int32_t last_frame = 0;
+};
+SpriteListEntry read_sprite_list_entry(DataFile& file);
+
+// Where the frames of set `name` are found: frame k of a set is base path + k + ".bmp".
+std::string sprite_base_path(std::string_view name);
+std::string sprite_frame_path(std::string_view base_path, size_t frame);
 
 // Bytes a set's frames and tables of opaque runs take.
 size_t sprite_set_bytes(const SpriteSet& set);

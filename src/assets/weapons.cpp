@@ -8,8 +8,6 @@
 #include "assets/rounding.h"
 #include "state/game_state.h"
 
-namespace {
-
 // The file lists a weapon's numbers in another order than the record keeps them.
 void read_weapon_numbers(DataFile& file, Weapon& weapon) {
   weapon.pickup_sprite = next_data_integer(file);
@@ -19,8 +17,6 @@ void read_weapon_numbers(DataFile& file, Weapon& weapon) {
   weapon.fire_interval = round_to_float(parse_number(next_data_token(file)));
   weapon.bullet_speed = next_data_integer(file);
 }
-
-}  // namespace
 
 void load_weapons(GameState& state) {
   DataFile file(kWeaponFile);

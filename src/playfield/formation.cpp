@@ -19,9 +19,6 @@
 
 namespace {
 
-// The fixed cell pitch in tenths of a pixel, whatever the sprite sizes.
-constexpr int32_t kColumnPitch = 240;
-constexpr int32_t kRowPitch = 160;
 constexpr int32_t kTopEdge = 120;
 // How far the formation steps down at each turn.
 constexpr int32_t kTurnDrop = 60;
@@ -81,20 +78,17 @@ void arm_alien(const GameState& state, Alien& alien, int32_t w) {
 void march(GameState& state, Formation& f) {
   const float elapsed = seconds_since(f.step_time);
   if (!step_overdue(elapsed)) return;
-  const int32_t speed = base_speed(state.aliens_alive) + kMarchRate;
+  const int32_t speed = march_speed(state.aliens_alive);
   f.origin_x = round_half_even(f.origin_x + static_cast<double>(speed) * elapsed * f.march_dir);
   // The column bounds come from the previous survey, so shot-away columns no longer count.
-  const int64_t screen_right = static_cast<int64_t>(state.screen_w) * 10;
-  const int64_t right = static_cast<int64_t>(f.right_col) * kColumnPitch + f.origin_x - 90;
-  const int64_t left = static_cast<int64_t>(f.left_col) * kColumnPitch + f.origin_x - kColumnPitch;
-  if (right > screen_right) {
-    f.origin_x =
-        static_cast<int32_t>(screen_right - static_cast<int64_t>(f.right_col) * kColumnPitch + 90);
+  const int64_t right = right_turn_origin(state.screen_w, f.right_col);
+  const int64_t left = left_turn_origin(f.left_col);
+  if (f.origin_x > right) {
+    f.origin_x = static_cast<int32_t>(right);
     f.origin_y += kTurnDrop;
     f.march_dir = -1;
-  } else if (left < 0) {
-    f.origin_x =
-        static_cast<int32_t>(kColumnPitch - static_cast<int64_t>(f.left_col) * kColumnPitch);
+  } else if (f.origin_x < left) {
+    f.origin_x = static_cast<int32_t>(left);
     f.origin_y += kTurnDrop;
     f.march_dir = 1;
   }
@@ -121,15 +115,49 @@ void fire_aliens(GameState& state) {
 
 }  // namespace
 
+int32_t march_speed(int32_t aliens_alive) {
+  return base_speed(aliens_alive) + kMarchRate;
+}
+
+// The formation's rightmost live column ends 9 pixels short of its pitch.
+int64_t right_turn_origin(int32_t screen_w, int32_t right_col) {
+  return static_cast<int64_t>(screen_w) * 10 - static_cast<int64_t>(right_col) * kColumnPitch + 90;
+}
+
+int64_t left_turn_origin(int32_t left_col) {
+  return kColumnPitch - static_cast<int64_t>(left_col) * kColumnPitch;
+}
+
+LevelSize read_level_size(DataFile& file) {
+  LevelSize size;
+  size.cols_token = next_data_token(file);
+  size.cols = round_half_even(parse_number(size.cols_token));
+  size.rows_token = next_data_token(file);
+  size.rows = round_half_even(parse_number(size.rows_token));
+  return size;
+}
+
+LevelCell read_level_cell(DataFile& file) {
+  LevelCell cell;
+  cell.sprite = next_data_integer(file);
+  cell.weapon = next_data_integer(file);
+  return cell;
+}
+
+// The level file is trusted for its sizes, but a bad one must not reach outside the array:
+// negative or huge sizes load as a formation with no cells. So does a size of 0 beside a huge
+// other one, which would otherwise walk empty rows or columns for ever.
+bool formation_size_loads(int32_t cols, int32_t rows) {
+  const int64_t cells = static_cast<int64_t>(rows) * cols;
+  return cols >= 0 && rows >= 0 && cells <= kMaxFormationCells && cells != 0;
+}
+
 void load_formation(GameState& state, const std::string& level_file) {
   DataFile file(level_file);
-  int32_t cols = next_data_integer(file);
-  int32_t rows = next_data_integer(file);
-  // The level file is trusted for its sizes, but a bad one must not reach outside the array:
-  // negative or huge sizes load as a formation with no cells. So does a size of 0 beside a
-  // huge other one, which would otherwise walk empty rows or columns for ever.
-  const int64_t cells = static_cast<int64_t>(rows) * cols;
-  if (cols < 0 || rows < 0 || cells > kMaxFormationCells || cells == 0) {
+  const LevelSize size = read_level_size(file);
+  int32_t cols = size.cols;
+  int32_t rows = size.rows;
+  if (!formation_size_loads(cols, rows)) {
     cols = 0;
     rows = 0;
   }
@@ -146,11 +174,11 @@ void load_formation(GameState& state, const std::string& level_file) {
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= cols; ++c) {
       Alien& alien = f.cells[static_cast<size_t>(r - 1) * cols + c];
-      const int32_t sprite = next_data_integer(file);
+      const LevelCell cell = read_level_cell(file);
       alien.x = (c - 1) * kColumnPitch;
       alien.y = (r - 1) * kRowPitch;
-      alien.sprite = sprite;
-      arm_alien(state, alien, next_data_integer(file));
+      alien.sprite = cell.sprite;
+      arm_alien(state, alien, cell.weapon);
       const double now = read_clock();
       alien.fire_time = static_cast<float>(now - random_unit() * 6);
     }

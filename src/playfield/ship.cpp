@@ -19,8 +19,6 @@
 
 namespace {
 
-// 100 pixels per second.
-constexpr float kShipSpeed = 1000.0f;
 constexpr int32_t kLifeBurst = 30;
 // How long the hit flash lasts and how fast it fades.
 constexpr double kFlashTime = 0.15;
@@ -65,9 +63,7 @@ void fire_weapon(GameState& state, Ship& ship) {
   // A weapon number outside the table has nothing to fire.
   if (weapon == nullptr) return;
   if (read_clock() - ship.shot_time < weapon->fire_interval) return;
-  // Half the ship's width in whole pixels: an odd width puts the muzzle left of centre.
-  const int32_t half_width = sprite_width(state, ship.sprite) / 2;
-  fire_bullet(state, round_half_even(ship.x / 10.0 + half_width - 2), to_pixel(ship.y), 0,
+  fire_bullet(state, muzzle_x(ship.x, sprite_width(state, ship.sprite)), to_pixel(ship.y), 0,
               upward_speed(weapon->bullet_speed), weapon->damage, weapon->bullet_sprite,
               kShipOwner);
   play_sound(ship_shot_sound(weapon->damage));
@@ -75,6 +71,10 @@ void fire_weapon(GameState& state, Ship& ship) {
 }
 
 }  // namespace
+
+int32_t muzzle_x(int32_t ship_x, int32_t ship_width) {
+  return round_half_even(ship_x / 10.0 + muzzle_offset(ship_width));
+}
 
 void create_ship(GameState& state, int32_t x, int32_t y, int32_t sprite, int32_t weapon) {
   state.ship = std::make_unique<Ship>();

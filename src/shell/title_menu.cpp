@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kLeftButton = 1;
 
-// The click areas are fixed rectangles, not the extents of their labels: the Quit area starts
-// left of its text, and all of them are one text cell high.
-struct ClickBox {
-  int32_t x_from_centre;
-  int32_t y;
-  int32_t w;
-  int32_t h;
-};
-constexpr ClickBox kFullscreenBox{-60, 160, 120, 8};
-constexpr ClickBox kStartBox{-40, 80, 80, 8};
-constexpr ClickBox kQuitBox{-40, 112, 72, 8};
-
 constexpr StoryLine kIntroStory[] = {
     {0, "IT WAS THE END OF THE GIBDIB DYNASTY AND"},
     {12, "THE WAAKA PEOPLES NEEDED SOMEWHERE TO GO"},

@@ -95,6 +95,8 @@ TEST_P(TokenTable, SplitsTheFile) {
   const TokenCase& test = GetParam();
   DataFile file(file_holding(test.bytes));
   EXPECT_EQ(tokens_of(file), test.tokens);
+  // Every token handed out counts, the empty one that met the end too, and no comment does.
+  EXPECT_EQ(file.tokens_read(), static_cast<int64_t>(test.tokens.size()) + 1);
   // Once the end is reached, every read stays empty.
   EXPECT_EQ(next_data_token(file), "");
   EXPECT_EQ(next_data_token(file), "");
@@ -204,6 +206,24 @@ const NumberCase kNumberCases[] = {
 TEST(ParseNumber, ReadsTheNumberATokenBeginsWith) {
   for (const NumberCase& test : kNumberCases) {
     EXPECT_EQ(parse_number(test.token), test.value) << "token \"" << test.token << "\"";
+  }
+}
+
+// A token reads as a number only when it begins with one; the rest is text that reads as 0,
+// which is what the content check reports.
+TEST(ParseNumber, SaysWhetherATokenBeginsWithANumber) {
+  for (const NumberCase& test : kNumberCases) {
+    if (test.value != 0) {
+      EXPECT_TRUE(begins_with_number(test.token)) << test.token;
+    }
+  }
+  for (const char* number :
+       {"0", "  0", "-0", ".0", "0.", "0x1A", "&H", "&b0", "1e", "3 // three"}) {
+    EXPECT_TRUE(begins_with_number(number)) << number;
+  }
+  for (const char* text :
+       {"", "   ", "&", "&X5", "abc", ".", "-", "- 5", "+.", "nan", "inf", "x1A", "\"5\""}) {
+    EXPECT_FALSE(begins_with_number(text)) << text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,28 @@ TEST(SoundList, ReadsAsManyNamesAsItsCountAndTheFileGive) {
   }
   DataFile missing("data\\no-such-list.txt");
   EXPECT_TRUE(read_sound_list(missing).empty());
+}
+
+// The shipped list and the sound sources follow the game's one list of events: the list names
+// every event in its order and nothing more, and each name has its source, with none left over.
+TEST(SoundList, ShippedListAndSourcesFollowTheEvents) {
+  const std::filesystem::path content = std::filesystem::path(ZORBLAX_SOURCE_DIR) / "content";
+  const std::string list_path = (content / "data" / "sounds.txt").string();
+  const std::vector<std::string> events(std::begin(kSoundEventNames), std::end(kSoundEventNames));
+  {
+    DataFile count(std::fopen(list_path.c_str(), "r"));
+    EXPECT_EQ(next_data_integer(count), kSoundEvents) << list_path;
+  }
+  DataFile list(std::fopen(list_path.c_str(), "r"));
+  EXPECT_EQ(read_sound_list(list), events) << list_path;
+  EXPECT_EQ(next_data_token(list), "") << list_path << " names more than the events";
+
+  std::set<std::string> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(content / "sound")) {
+    if (entry.path().extension() == ".txt") sources.insert(entry.path().stem().string());
+  }
+  EXPECT_EQ(sources, std::set<std::string>(events.begin(), events.end()))
+      << "content/sound/ holds a source for each event and nothing else";
 }
 
 TEST(SoundList, NamesStayInsideTheSoundFolder) {

@@ -1,5 +1,6 @@
 // Whole games on the shipped content with the bot at the controls: won from the title menu to
-// Quit, lost on lives, lost by invasion, and replayed from the bot's own recorded input.
+// Quit, played live and judged by outcomes alone, lost on lives, lost by invasion, and replayed
+// from the bot's own recorded input.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,43 @@ TEST_P(WholeGameWon, PlaysAllFiveLevelsSeesTheEndingAndQuits) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WholeGameWon, ::testing::Values(3000.25, 3017.375, 3034.5));
 
+// The bot playing live, judged by outcomes alone, so that a refactor which changes no rule
+// leaves it green. The scripted clock moves a quantum at every platform call, so a frame that
+// makes more or fewer calls plays a slightly different game: the larger quantum stands in for
+// such a change, and the bot wins that game too.
+struct LiveGame {
+  double clock_origin;
+  double quantum;
+};
+
+void PrintTo(const LiveGame& game, std::ostream* out) {
+  *out << "clock origin " << game.clock_origin << ", quantum " << game.quantum;
+}
+
+class WholeGameLive : public ::testing::TestWithParam<LiveGame> {};
+
+TEST_P(WholeGameLive, ReachesAndClearsEveryLevelShowsTheEndingAndReturnsToTheTitle) {
+  ScriptSettings settings = seeded(GetParam().clock_origin);
+  settings.quantum = GetParam().quantum;
+  const BotRun run = run_bot(settings, BotOptions{});
+  expect_quit_cleanly(run);
+  ASSERT_EQ(run.games.size(), 1u);
+  const GameRecord& game = run.games[0];
+  EXPECT_EQ(game.levels, kAllLevels);
+  for (const LevelPlay& play : game.plays) {
+    EXPECT_GT(play.cleared, play.started) << "level " << play.level << " was never cleared";
+  }
+  EXPECT_FALSE(game.lost);
+  EXPECT_GT(game.ending_frames, 0) << "no ending";
+  EXPECT_TRUE(game.menu_returned) << "no title menu after the ending";
+  EXPECT_TRUE(game.lives_steps_ok);
+  EXPECT_TRUE(game.pools_released);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WholeGameLive,
+                         ::testing::Values(LiveGame{4711.5, 1e-6}, LiveGame{4711.5, 5e-6},
+                                           LiveGame{5000.5, 1e-6}, LiveGame{5000.5, 5e-6}));
+
 TEST(WholeGame, BotClearsLevelOne) {
   BotOptions options;
   // Well over a minute of play for level 1 at its slowest; the run is cut there.
@@ -188,7 +227,7 @@ TEST(WholeGame, LostByInvasion) {
 
 // The recorder: the bot's input, written as a script and replayed without the bot, plays the
 // same game. ZORBLAX_RECORD_WHOLE_GAME=FILE also saves the script, which is how
-// whole_game.script beside this test was made.
+// whole_game.script beside this test was made (the README says when to make it anew).
 TEST(WholeGame, RecordedInputReplaysTheSameGame) {
   const BotRun run = run_bot(ScriptSettings{}, BotOptions{});
   expect_quit_cleanly(run);

@@ -150,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{160, 161, Hit::kNone}, HitCase{160, 162, Hit::kFullscreen},
         HitCase{160, 166, Hit::kFullscreen}, HitCase{160, 167, Hit::kNone},
         // Between the choices and outside the window.
-        HitCase{160, 100, Hit::kNone}, HitCase{-1, -1, Hit::kNone}),
+        HitCase{160, 100, Hit::kNone}, HitCase{-1, -1, Hit::kNone},
+        // The middle of each area, where the bot clicks.
+        HitCase{click_box_middle(kStartBox, 320).x, click_box_middle(kStartBox, 320).y,
+                Hit::kStart},
+        HitCase{click_box_middle(kQuitBox, 320).x, click_box_middle(kQuitBox, 320).y, Hit::kQuit},
+        HitCase{click_box_middle(kFullscreenBox, 320).x, click_box_middle(kFullscreenBox, 320).y,
+                Hit::kFullscreen}),
     [](const ::testing::TestParamInfo<HitCase>& param) { return hit_case_name(param.param); });
 
 TEST_F(TitleMenuTest, OnlyThePressEdgeChooses) {

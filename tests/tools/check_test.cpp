@@ -9,11 +9,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
+#include "assets/sprites.h"
+#include "platform/script/script_platform.h"
 #include "playfield/formation.h"
+#include "state/game_state.h"
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "zorblax_tool/check.h"
 
 namespace {
 
@@ -264,6 +269,28 @@ TEST_F(BrokenContent, WarningsNameTheirPlaceAndStillPass) {
     EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("content ok: "), std::string::npos) << result.output;
   }
+}
+
+// The check counts each set's memory as the catalogue does, its tables of opaque runs included,
+// so the budget it leaves for the next set is the one the game leaves.
+TEST_F(BrokenContent, CountsTheFramesMemoryAsTheGameDoes) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  reset_script_platform(Script{});
+  const ContentReport report = check_content();
+  auto state = std::make_unique<GameState>();
+  load_sprites(*state);
+  size_t taken = 0;
+  size_t blocks = 0;
+  for (int32_t set = 1; set <= sprite_count(*state); ++set) {
+    taken += sprite_set_bytes(state->sprites[static_cast<size_t>(set)]);
+    blocks += state->sprites[static_cast<size_t>(set)].frames.size() * sizeof(uint32_t);
+  }
+  free_sprites(*state);
+  fs::current_path(before);
+  EXPECT_TRUE(report.faults.empty());
+  EXPECT_GT(taken, blocks) << "the shipped art has frames with tables";
+  EXPECT_EQ(report.frame_bytes, taken);
 }
 
 TEST_F(BrokenContent, EveryFaultGetsItsOwnLine) {

@@ -54,6 +54,7 @@ struct GameRecord {
   int64_t slept_ms_after = 0;    // script_slept_ms() when the menu came back
   double time_at_loss = 0;       // virtual seconds when the losing frame was shown
   double time_after = 0;         // virtual seconds when the menu came back
+  bool menu_returned = false;    // the title menu came back after the game
   bool pools_released = false;   // all six play pools were gone when the menu came back
   bool lives_steps_ok = true;    // lives only ever fell by one or rose by a pickup's value
 };

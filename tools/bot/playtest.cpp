@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "play/level.h"
 #include "playfield/formation.h"
 
 namespace {
 
-constexpr int32_t kLevels = 5;
 constexpr double kFirstOrigin = 3000.25;
 constexpr double kOriginStep = 17.125;
 // Far beyond any real game: a formation left alone reaches the ship in a few minutes.
@@ -87,7 +87,7 @@ bool decode_playtest_game(const std::string& text, PlaytestGame& game) {
   int end = 0;
   size_t count = 0;
   if (!(in >> end >> count) || end < 0 || end > static_cast<int>(GameEnd::kStopped) ||
-      count > static_cast<size_t>(kLevels)) {
+      count > static_cast<size_t>(kLastLevel)) {
     return false;
   }
   PlaytestGame decoded;
@@ -113,7 +113,7 @@ std::string format_playtest_report(std::string_view model_name,
                 static_cast<int>(model_name.size()), model_name.data(), games.size());
   report += line;
   report += "level  reached  cleared  median clear  lives lost  weapon  lost on lives  invaded\n";
-  for (int32_t level = 1; level <= kLevels; ++level) {
+  for (int32_t level = 1; level <= kLastLevel; ++level) {
     size_t reached = 0;
     size_t lost_on_lives = 0;
     size_t invaded = 0;

@@ -54,37 +54,14 @@ struct Findings {
   }
 };
 
-// A data file read with the game's own tokenizer, counting the tokens it hands out so that a
-// fault can name its place.
-class TokenReader {
- public:
-  explicit TokenReader(const std::string& game_path) : file_(game_path) {}
-  std::string next() {
-    ++position_;
-    last_ = next_data_token(file_);
-    return last_;
-  }
-  int32_t next_integer() { return round_half_even(parse_number(next())); }
-  double next_number() { return parse_number(next()); }
-  int position() const { return position_; }
-  std::string here() const { return "token " + std::to_string(position_); }
-  const std::string& last() const { return last_; }
-  bool at_end() const { return file_.at_end(); }
+// Every file is read with the game's own readers, which count the tokens they take, so a fault
+// can name its place.
+std::string token_at(int64_t position) {
+  return "token " + std::to_string(position);
+}
 
- private:
-  DataFile file_;
-  int position_ = 0;
-  std::string last_;
-};
-
-// Whether a token begins with a number as the game reads one, or is just text that reads as 0.
-bool is_number(const std::string& token) {
-  size_t i = token.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (token[i] == '&') return true;
-  if (token[i] == '+' || token[i] == '-') ++i;
-  if (i < token.size() && token[i] == '.') ++i;
-  return i < token.size() && token[i] >= '0' && token[i] <= '9';
+std::string last_token(const DataFile& file) {
+  return token_at(file.tokens_read());
 }
 
 // The game reads a missing or unreadable file as an empty one; the check says which it was.
@@ -129,7 +106,7 @@ void check_frame(const std::string& list, const std::string& where, const std::s
     findings.fault(list, where, "frame file " + shown + " is missing");
     return;
   }
-  const BmpOutcome header = inspect_bmp(host_path(path));
+  const BmpOutcome header = inspect_bmp(shown);
   if (header.fault != BmpFault::kNone) {
     findings.fault(list, where,
                    "frame file " + shown + " is unreadable: " + describe_bmp_fault(header));
@@ -166,18 +143,24 @@ void check_frame(const std::string& list, const std::string& where, const std::s
 }
 
 // The memory the game gives a set, as the catalogue decides it: the block of every frame the
-// set's 8-bit frame range loads, sized by frame 0's header, within what the budgets leave.
+// set's 8-bit frame range loads, sized by frame 0's header, within what the budgets leave after
+// the earlier sets' blocks and tables.
 // Returns false when the game keeps no frames for the set for want of budget.
 bool check_set_memory(const std::string& list, const std::string& where, const std::string& base,
                       int32_t last, size_t& used, Findings& findings) {
   uint32_t width = 0;
   uint32_t height = 0;
-  read_frame_size(base + "0.bmp", width, height);
+  read_frame_size(sprite_frame_path(base, 0), width, height);
   if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide) return true;
   const size_t bytes =
       sprite_block_bytes(width, height, static_cast<size_t>(static_cast<uint8_t>(last)) + 1);
-  if (bytes <= sprite_set_budget(used)) {
-    used += bytes;
+  const size_t budget = sprite_set_budget(used);
+  if (bytes <= budget) {
+    // The game's own loader says what the set takes, its tables of opaque runs included, so
+    // the budget left for the next set is the one the game leaves it.
+    SpriteSet set;
+    load_sprite_frames(set, base, static_cast<uint8_t>(last), budget);
+    used += sprite_set_bytes(set);
     return true;
   }
   const std::string size = std::to_string(bytes) + " bytes of frames";
@@ -198,16 +181,16 @@ Catalogue check_sprites(Findings& findings) {
   Catalogue catalogue;
   catalogue.sets.emplace_back();
   if (!check_readable(kSpriteListFile, list, findings)) return catalogue;
-  TokenReader tokens(kSpriteListFile);
-  const int32_t count = tokens.next_integer();
+  DataFile tokens(kSpriteListFile);
+  const int32_t count = next_data_integer(tokens);
   if (count < 0 || count > kMaxSpriteSets) {
-    findings.fault(list, tokens.here(),
+    findings.fault(list, last_token(tokens),
                    "set count " + std::to_string(count) + " is outside 0 to " +
                        std::to_string(kMaxSpriteSets));
     return catalogue;
   }
   if (count < kMinSpriteSets) {
-    findings.fault(list, tokens.here(),
+    findings.fault(list, last_token(tokens),
                    "only " + std::to_string(count) + " sets; the game draws sets up to " +
                        std::to_string(kMinSpriteSets));
   }
@@ -215,13 +198,14 @@ Catalogue check_sprites(Findings& findings) {
   size_t used = 0;
   for (int32_t i = 1; i <= count; ++i) {
     SetInfo info;
-    info.name = tokens.next();
-    const std::string name_at = tokens.here();
-    const double frames = tokens.next_number();
-    const int32_t last = round_half_even(frames - 1);
+    const SpriteListEntry entry = read_sprite_list_entry(tokens);
+    info.name = entry.name;
+    // The entry is the name and the frame count, the last two tokens read.
+    const std::string name_at = token_at(tokens.tokens_read() - 1);
+    const int32_t last = entry.last_frame;
     const std::string set_label = "set " + std::to_string(i) + " (" + info.name + ")";
     if (last < 0 || last >= kMaxSpriteFrames) {
-      findings.fault(list, tokens.here(),
+      findings.fault(list, last_token(tokens),
                      set_label + ": frame count " + std::to_string(static_cast<int64_t>(last) + 1) +
                          " is outside 1 to " + std::to_string(kMaxSpriteFrames));
     } else {
@@ -229,16 +213,16 @@ Catalogue check_sprites(Findings& findings) {
     }
     uint32_t width = 0;
     uint32_t height = 0;
-    const std::string base = kArtFolder + info.name;
+    const std::string base = sprite_base_path(info.name);
     const std::string where = name_at + ": " + set_label;
     const size_t before = findings.report.faults.size();
     if (check_set_memory(list, where, base, last, used, findings)) {
-      check_frame(list, where, base + "0.bmp", width, height, true, findings);
+      check_frame(list, where, sprite_frame_path(base, 0), width, height, true, findings);
     }
     info.loaded = findings.report.faults.size() == before;
     for (int32_t k = 1; info.loaded && k < info.frames; ++k) {
-      check_frame(list, where + " frame " + std::to_string(k), base + std::to_string(k) + ".bmp",
-                  width, height, false, findings);
+      check_frame(list, where + " frame " + std::to_string(k),
+                  sprite_frame_path(base, static_cast<size_t>(k)), width, height, false, findings);
     }
     findings.report.frames += info.frames;
     catalogue.sets.push_back(std::move(info));
@@ -260,66 +244,73 @@ Catalogue check_sprites(Findings& findings) {
 
 struct WeaponInfo {
   int32_t damage = 0;
-  int damage_token = 0;
+  int64_t damage_token = 0;
 };
 
-void check_weapon_row(TokenReader& tokens, int32_t w, const Catalogue& catalogue, WeaponInfo& info,
-                      Findings& findings) {
+// The row's numbers, read by the game's own reader once its name is read at `name_at`.
+void check_weapon_row(DataFile& tokens, int32_t w, const std::string& name, int64_t name_at,
+                      const Catalogue& catalogue, WeaponInfo& info, Findings& findings) {
   const std::string file = host_path(kWeaponFile);
-  const std::string label = "weapon " + std::to_string(w) + " (" + tokens.last() + ")";
-  const int32_t pickup = tokens.next_integer();
-  if (!catalogue.exists(pickup)) {
-    findings.fault(file, tokens.here(),
-                   label + ": pickup sprite set " + std::to_string(pickup) + " does not exist");
+  const std::string label = "weapon " + std::to_string(w) + " (" + name + ")";
+  const auto at = [&](WeaponRowToken token) { return token_at(name_at + token); };
+  Weapon weapon;
+  read_weapon_numbers(tokens, weapon);
+  if (!catalogue.exists(weapon.pickup_sprite)) {
+    findings.fault(
+        file, at(kWeaponPickupToken),
+        label + ": pickup sprite set " + std::to_string(weapon.pickup_sprite) + " does not exist");
   }
-  info.damage = tokens.next_integer();
-  info.damage_token = tokens.position();
-  const int32_t bullet = tokens.next_integer();
-  if (!catalogue.exists(bullet)) {
-    findings.fault(file, tokens.here(),
-                   label + ": bullet sprite set " + std::to_string(bullet) + " does not exist");
+  info.damage = weapon.damage;
+  info.damage_token = name_at + kWeaponDamageToken;
+  if (!catalogue.exists(weapon.bullet_sprite)) {
+    findings.fault(
+        file, at(kWeaponBulletToken),
+        label + ": bullet sprite set " + std::to_string(weapon.bullet_sprite) + " does not exist");
   }
-  tokens.next();  // reserved
-  const float interval = round_to_float(tokens.next_number());
   // Every shot starts the bullets' step wait anew, so a faster gun holds every bullet in flight
   // still for as long as it fires.
-  if (!step_due(interval)) {
-    findings.warn(file, tokens.here(),
-                  label + ": fire interval " + seconds(interval) + " s is below the bullets' " +
-                      seconds(kStepSeconds) + " s step; while it fires, no bullet in flight moves");
+  if (!step_due(weapon.fire_interval)) {
+    findings.warn(file, at(kWeaponIntervalToken),
+                  label + ": fire interval " + seconds(weapon.fire_interval) +
+                      " s is below the bullets' " + seconds(kStepSeconds) +
+                      " s step; while it fires, no bullet in flight moves");
   }
-  tokens.next();  // bullet speed
 }
 
 std::vector<WeaponInfo> check_weapons(const Catalogue& catalogue, Findings& findings) {
   const std::string file = host_path(kWeaponFile);
   std::vector<WeaponInfo> weapons(1);
   if (!check_readable(kWeaponFile, file, findings)) return weapons;
-  TokenReader tokens(kWeaponFile);
-  const int32_t count = tokens.next_integer();
+  DataFile tokens(kWeaponFile);
+  const int32_t count = next_data_integer(tokens);
   if (count < 0) {
-    findings.fault(file, tokens.here(), "weapon count " + std::to_string(count) + " is negative");
+    findings.fault(file, last_token(tokens),
+                   "weapon count " + std::to_string(count) + " is negative");
     return weapons;
   }
   if (count > kMaxWeapons) {
-    findings.fault(file, tokens.here(),
+    findings.fault(file, last_token(tokens),
                    "weapon count " + std::to_string(count) + " is above " +
                        std::to_string(kMaxWeapons) + "; the game loads no weapons");
     return weapons;
   }
-  if (count == 0) findings.fault(file, tokens.here(), "no weapons; the ship starts with weapon 1");
+  if (count == 0) {
+    findings.fault(file, last_token(tokens), "no weapons; the ship starts with weapon 1");
+  }
   // Rows past the end of the file exist all the same, with empty names and every number 0.
   weapons.resize(static_cast<size_t>(count) + 1);
   for (int32_t w = 1; w <= count; ++w) {
-    tokens.next();
-    if (tokens.last().empty() && tokens.at_end()) {
+    const std::string name = next_data_token(tokens);
+    const int64_t name_at = tokens.tokens_read();
+    if (name.empty() && tokens.at_end()) {
       findings.warn(file, "",
                     "the file ends before weapon " + std::to_string(w) + " of " +
                         std::to_string(count) + "; weapons " + std::to_string(w) + " to " +
                         std::to_string(count) + " have empty names and every number 0");
       break;
     }
-    check_weapon_row(tokens, w, catalogue, weapons[static_cast<size_t>(w)], findings);
+    check_weapon_row(tokens, w, name, name_at, catalogue, weapons[static_cast<size_t>(w)],
+                     findings);
   }
   findings.report.weapons = count;
   return weapons;
@@ -328,16 +319,16 @@ std::vector<WeaponInfo> check_weapons(const Catalogue& catalogue, Findings& find
 // Where each weapon row is first used by an alien, to name it when that row's damage is wrong.
 using WeaponUses = std::map<int32_t, std::string>;
 
-// The sizes of a level as the formation loader takes them; false when it loads no cells.
-bool check_level_size(const std::string& file, TokenReader& tokens, int32_t& cols, int32_t& rows,
-                      Findings& findings) {
-  cols = tokens.next_integer();
-  const std::string cols_token = tokens.last();
-  rows = tokens.next_integer();
-  const std::string rows_token = tokens.last();
-  if (!is_number(cols_token) || !is_number(rows_token)) {
+// The sizes of a level as the formation loader reads and bounds them; when it loads no cells,
+// the fault says why and the answer is false.
+bool check_level_size(const std::string& file, const LevelSize& size, Findings& findings) {
+  if (formation_size_loads(size.cols, size.rows)) return true;
+  const int32_t cols = size.cols;
+  const int32_t rows = size.rows;
+  if (!begins_with_number(size.cols_token) || !begins_with_number(size.rows_token)) {
     findings.fault(file, "",
-                   "the sizes '" + escape_token(cols_token) + "' and '" + escape_token(rows_token) +
+                   "the sizes '" + escape_token(size.cols_token) + "' and '" +
+                       escape_token(size.rows_token) +
                        "' are not numbers; the game loads no aliens and the level is cleared "
                        "at once");
     return false;
@@ -349,19 +340,15 @@ bool check_level_size(const std::string& file, TokenReader& tokens, int32_t& col
     findings.fault(file, "token 2", "row count " + std::to_string(rows) + " is negative");
   }
   if (cols < 0 || rows < 0) return false;
-  const int64_t cells = static_cast<int64_t>(cols) * rows;
-  const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
-  if (cells > kMaxFormationCells) {
+  const std::string shown = std::to_string(cols) + " x " + std::to_string(rows);
+  if (static_cast<int64_t>(cols) * rows > kMaxFormationCells) {
     findings.fault(file, "",
-                   size + " cells is more than the game's " + std::to_string(kMaxFormationCells) +
+                   shown + " cells is more than the game's " + std::to_string(kMaxFormationCells) +
                        "; it loads no aliens and the level is cleared at once");
     return false;
   }
-  if (cells == 0) {
-    findings.fault(file, "", size + " cells: no aliens, so the level is cleared at once");
-    return false;
-  }
-  return true;
+  findings.fault(file, "", shown + " cells: no aliens, so the level is cleared at once");
+  return false;
 }
 
 void check_level(int32_t level, const Catalogue& catalogue, const std::vector<WeaponInfo>& weapons,
@@ -369,10 +356,11 @@ void check_level(int32_t level, const Catalogue& catalogue, const std::vector<We
   const std::string game_path = level_file_name(level);
   const std::string file = host_path(game_path);
   if (!check_readable(game_path, file, findings)) return;
-  TokenReader tokens(game_path);
-  int32_t cols = 0;
-  int32_t rows = 0;
-  if (!check_level_size(file, tokens, cols, rows, findings)) return;
+  DataFile tokens(game_path);
+  const LevelSize size = read_level_size(tokens);
+  if (!check_level_size(file, size, findings)) return;
+  const int32_t cols = size.cols;
+  const int32_t rows = size.rows;
   const auto table = static_cast<int32_t>(weapons.size()) - 1;
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= cols; ++c) {
@@ -385,13 +373,16 @@ void check_level(int32_t level, const Catalogue& catalogue, const std::vector<We
                           "); the rest are empty cells");
         return;
       }
-      const int32_t sprite = tokens.next_integer();
-      const int sprite_token = tokens.position();
-      const int32_t weapon = tokens.next_integer();
+      const LevelCell read = read_level_cell(tokens);
+      const int32_t sprite = read.sprite;
+      const int32_t weapon = read.weapon;
+      // A cell is its sprite token and then its weapon token, the last one read.
+      const int64_t weapon_token = tokens.tokens_read();
+      const int64_t sprite_token = weapon_token - 1;
       const std::string cell = "row " + std::to_string(r) + ", column " + std::to_string(c);
-      const auto at = [&](int token) { return cell + " (token " + std::to_string(token) + ")"; };
+      const auto at = [&](int64_t token) { return cell + " (" + token_at(token) + ")"; };
       if (weapon < 0 || weapon > table) {
-        findings.fault(file, at(tokens.position()),
+        findings.fault(file, at(weapon_token),
                        "weapon " + std::to_string(weapon) + " is outside 0 to " +
                            std::to_string(table) + ", the weapons of the table");
         continue;
@@ -402,7 +393,7 @@ void check_level(int32_t level, const Catalogue& catalogue, const std::vector<We
         findings.fault(file, at(sprite_token),
                        "sprite set " + std::to_string(sprite) + " does not exist");
       }
-      uses.emplace(weapon, file + " " + at(tokens.position()));
+      uses.emplace(weapon, file + " " + at(weapon_token));
     }
   }
 }
@@ -423,14 +414,14 @@ void check_alien_damage(const std::vector<WeaponInfo>& weapons, const WeaponUses
 // a missing list is only a warning, but a listed file that will not play is a fault: the modder
 // meant a sound there.
 void check_sounds(Findings& findings, ContentReport& report) {
-  const std::string list = "data/sounds.txt";
+  const std::string list = host_path(kSoundListFile);
   std::error_code error;
-  if (!fs::exists(host_path("data\\sounds.txt"), error)) {
+  if (!fs::exists(list, error)) {
     findings.warn(list, "", "missing: the game plays no sound");
     return;
   }
-  if (!check_readable("data\\sounds.txt", list, findings)) return;
-  DataFile file("data\\sounds.txt");
+  if (!check_readable(kSoundListFile, list, findings)) return;
+  DataFile file(kSoundListFile);
   const std::vector<std::string> names = read_sound_list(file);
   for (size_t event = 0; event < names.size(); ++event) {
     const std::string& name = names[event];

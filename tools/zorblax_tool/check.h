@@ -14,7 +14,7 @@ struct ContentReport {
   std::vector<std::string> warnings;
   int32_t sets = 0;
   int64_t frames = 0;
-  size_t frame_bytes = 0;  // what the catalogue allocates for the frames it keeps
+  size_t frame_bytes = 0;  // what the catalogue allocates for the frames it keeps and their tables
   int32_t weapons = 0;
   int64_t aliens = 0;
   int32_t sounds = 0;  // listed sound files that play
