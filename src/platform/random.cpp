@@ -7,7 +7,7 @@
 
 namespace {
 
-uint32_t next_state = 1;
+uint32_t next_state = kStartRandomState;
 
 // Fifteen bits per draw, 0 to 32767, exactly as the standard's example rand() gives them.
 uint32_t draw_15_bits() {

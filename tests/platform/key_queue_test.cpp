@@ -1,6 +1,6 @@
 // What the key queue keeps when it overflows: the newest keys, and always the close request,
 // which the title menu may only reach long after it was made.
-#include "platform/internal/key_queue.h"
+#include "platform/input/key_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -186,22 +186,27 @@ TEST(ScriptKeys, CloseRequestOutlastsTypingAndQueuesOnce) {
 
 TEST(ScriptMouse, OutsideUntilTheFirstMoveAndAfterLeaving) {
   start(
-      "quantum 0.1\n0.2 mouse 10 20\n0.3 press left\n0.3 press middle\n0.4 leave\n"
-      "0.5 release middle\n0.6 mouse 30 40\n0.6 press right\n0.7 blur\n0.8 focus\n");
+      "quantum 0.1\n0.3 mouse 10 20\n0.4 press left\n0.4 press middle\n0.5 leave\n"
+      "0.6 release middle\n0.7 mouse 30 40\n0.7 press right\n0.8 blur\n0.9 focus\n"
+      "1.05 press left\n1.06 release left\n1.2 mouse 400 10\n");
   auto expect_mouse = [](int x, int y, int buttons) {
     const MouseState m = read_mouse();
     EXPECT_EQ(m.x, x);
     EXPECT_EQ(m.y, y);
     EXPECT_EQ(m.buttons, buttons);
   };
-  expect_mouse(-1, -1, -1);  // 0.1 not yet in the window
-  expect_mouse(10, 20, 0);   // 0.2
-  expect_mouse(10, 20, 5);   // 0.3 left is bit 0, middle bit 2
-  expect_mouse(-1, -1, -1);  // 0.4 left the window
-  expect_mouse(-1, -1, -1);  // 0.5 still outside
-  expect_mouse(30, 40, 3);   // 0.6 back in; right is bit 1
-  expect_mouse(-1, -1, -1);  // 0.7 unfocused
-  expect_mouse(30, 40, 0);   // 0.8 buttons let go while away stay up
+  open_screen(320, 240, 32, 2, 0);  // 0.1
+  expect_mouse(-1, -1, -1);         // 0.2 not yet in the window
+  expect_mouse(10, 20, 0);          // 0.3
+  expect_mouse(10, 20, 5);          // 0.4 left is bit 0, middle bit 2
+  expect_mouse(-1, -1, -1);         // 0.5 left the window
+  expect_mouse(-1, -1, -1);         // 0.6 still outside
+  expect_mouse(30, 40, 3);          // 0.7 back in; right is bit 1
+  expect_mouse(-1, -1, -1);         // 0.8 unfocused
+  expect_mouse(30, 40, 0);          // 0.9 buttons let go while away stay up
+  expect_mouse(30, 40, 0);          // 1.0
+  expect_mouse(30, 40, 1);          // 1.1 a click between two reads shows in the next
+  expect_mouse(-1, -1, -1);         // 1.2 beside the picture, as a window reads it
 }
 
 TEST(ScriptEnds, EndThrowsAtTheNextCallAndStaysEnded) {
@@ -248,6 +253,30 @@ TEST(ScriptScreen, OpenScreenRemembersFullscreenAndGivesBlackPages) {
   start("");
   EXPECT_EQ(page_count(), 0);
   EXPECT_FALSE(script_fullscreen());
+}
+
+// Suites run in any order, so a reset must leave nothing of the run before it, the random
+// numbers included: a fresh generator's first draw is the C library's famous 16838.
+TEST(ScriptReset, LeavesNothingOfTheRunBefore) {
+  start("0 down 50\n0 down 57\n0 char q\n0 mouse 5 6\n0 press left\n");
+  open_screen(320, 240, 32, 2, 1);
+  seed_random(1234);
+  random_unit();
+  play_sound(3);
+  sleep_ms(20);
+  ASSERT_TRUE(script_muted());
+  ASSERT_EQ(key_held(kKeySpace), 1);
+
+  start("");
+  EXPECT_EQ(random_unit(), 16838 / 32768.0);
+  EXPECT_EQ(key_held(kKeySpace), 0);
+  EXPECT_EQ(read_key(), "");
+  EXPECT_EQ(read_mouse().buttons, -1);
+  EXPECT_FALSE(script_muted());
+  EXPECT_TRUE(script_sound_starts().empty());
+  EXPECT_EQ(script_sleep_calls(), 0);
+  EXPECT_FALSE(script_fullscreen());
+  EXPECT_EQ(page_count(), 0);
 }
 
 struct BadLine {

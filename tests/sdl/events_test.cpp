@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/internal/pages.h"
 #include "platform/sdl/sdl_platform.h"
@@ -158,12 +159,14 @@ TEST_F(WindowEvents, KeyQueueHoldsTypedAndSpecialKeysInOrder) {
 }
 
 TEST_F(WindowEvents, KeyQueueKeepsTheFifteenNewest) {
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
   for (char c = 'A'; c < 'A' + 20; ++c) text(std::string(1, c).c_str());
   for (char c = 'A' + 5; c < 'A' + 20; ++c) EXPECT_EQ(read_key(), std::string(1, c));
   EXPECT_EQ(read_key(), "");
 }
 
 TEST_F(WindowEvents, CloseRequestIsQueuedOnceAndTheWindowStays) {
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
   // The close button: SDL follows it with a quit of its own.
   window_event(SDL_WINDOWEVENT_CLOSE);
   quit();
@@ -313,6 +316,21 @@ TEST_F(WindowEvents, MouseInFullScreenIsClampedToThePicture) {
   expect_mouse(319, 239, 2);
   window_event(SDL_WINDOWEVENT_FOCUS_LOST);
   expect_mouse(-1, -1, -1);
+}
+
+// Minimised and hidden are told apart by some systems and not others: either hides the window,
+// and its return (restored or shown) shows it again.
+TEST_F(WindowEvents, MinimisedOrHiddenIsRecordedUntilTheWindowReturns) {
+  EXPECT_FALSE(window_hidden());
+  const std::pair<SDL_WindowEventID, bool> steps[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false},
+      {SDL_WINDOWEVENT_HIDDEN, true},    {SDL_WINDOWEVENT_SHOWN, false},
+      {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_MAXIMIZED, false},
+  };
+  for (const auto& [event, hidden] : steps) {
+    window_event(event);
+    EXPECT_EQ(window_hidden(), hidden) << event;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ class WebInput : public ::testing::Test {
   }
 };
 
+// The page's visibility reaches the input core, for whatever waits on it; the keys are untouched.
+TEST_F(WebInput, HideAndShowAreRecorded) {
+  take_web_event(key_event(WebEvent::kKeyDown, "Space", ' ', true));
+  EXPECT_FALSE(page_hidden());
+  take_web_event(simple(WebEvent::kHide));
+  EXPECT_TRUE(page_hidden());
+  take_web_event(simple(WebEvent::kShow));
+  EXPECT_FALSE(page_hidden());
+  EXPECT_EQ(held_key(kKeySpace), 1);
+}
+
 }  // namespace
 
 TEST(WebKeyCodes, PositionsGiveTheDesktopsScanCodes) {

@@ -7,9 +7,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/internal/key_queue.h"
+#include "platform/input/input_core.h"
 #include "platform/internal/pages.h"
 #include "platform/internal/probe.h"
+#include "platform/internal/random.h"
 #include "platform/platform.h"
 #include "platform/script/script_sound.h"
 
@@ -42,13 +43,8 @@ struct ScriptPlatform {
   std::vector<Ticks> event_ticks;  // every event's time in clock ticks
   size_t next_event = 0;
 
-  bool focused = true;
-  bool pointer_inside = false;
-  int mouse_x = 0;
-  int mouse_y = 0;
-  int buttons = 0;
-  bool held[128] = {};
-  KeyQueue keys;
+  // The script's pointer is in the screen's own pixels, over a picture that fills the window.
+  InputCore input;
 
   bool fullscreen = false;
   int64_t sleep_calls = 0;
@@ -60,10 +56,6 @@ struct ScriptPlatform {
 ScriptPlatform& platform() {
   static ScriptPlatform state;
   return state;
-}
-
-void queue_key(std::string entry) {
-  platform().keys.push(std::move(entry));
 }
 
 void apply_event(const ScriptEvent& event) {
@@ -145,8 +137,13 @@ void reset_script_platform(const Script& script) {
   g_clock.quantum = std::max<Ticks>(1, to_ticks(script.settings.quantum));
   g_clock.frame_time = std::max<Ticks>(0, to_ticks(script.settings.frame_time));
   g_clock.origin = script.settings.clock_origin;
+  // A run starts with the window in front; the pointer is away until the script moves it.
+  p.input.gain_focus();
   reset_pages(0, 0, 0);
   reset_script_sound();
+  // The generator's state at the program's start, so that a run never depends on the runs
+  // before it.
+  set_random_state(kStartRandomState);
   // Events at time 0 are already in force when the program makes its first call.
   apply_events_due();
 }
@@ -166,51 +163,44 @@ void set_poll_hook(std::function<void(ScriptPoll poll, int code)> hook) {
 void script_key(int code, bool down) {
   ScriptPlatform& p = platform();
   if (code < 0 || code > 127) return;
-  // A window without focus receives no key presses, so none can start while it is away.
-  if (down && !p.focused) return;
-  note_script_key(code, down, p.held[code]);
-  p.held[code] = down;
+  if (!down) return p.input.release_key(code);
+  // The script names keys by their scan codes, one key a code.
+  if (p.input.press_key(code, code)) note_script_key(code, true, false);
 }
 
 void script_type(char c) {
-  if (!platform().focused) return;
-  queue_key(std::string(1, c));
+  platform().input.type_character(static_cast<unsigned char>(c));
 }
 
 void script_mouse_move(int x, int y) {
-  ScriptPlatform& p = platform();
-  p.mouse_x = x;
-  p.mouse_y = y;
-  p.pointer_inside = true;
+  platform().input.move_pointer(x, y);
 }
 
 void script_button(int bit, bool down) {
   ScriptPlatform& p = platform();
   if (bit < 0 || bit > 2) return;
   if (down) {
-    p.buttons |= 1 << bit;
+    p.input.press_button(1 << bit);
   } else {
-    p.buttons &= ~(1 << bit);
+    p.input.release_button(1 << bit);
   }
 }
 
 void script_leave() {
-  platform().pointer_inside = false;
+  platform().input.pointer_left();
 }
 
 void script_focus(bool focused) {
   ScriptPlatform& p = platform();
-  p.focused = focused;
-  // Keys and buttons let go while the window is away are never reported to it, so losing focus
-  // lets go of everything; regaining it brings nothing back.
-  if (!focused) {
-    std::fill(std::begin(p.held), std::end(p.held), false);
-    p.buttons = 0;
+  if (focused) {
+    p.input.gain_focus();
+  } else {
+    p.input.lose_focus();
   }
 }
 
 void script_close() {
-  queue_key(std::string(kCloseRequest));
+  platform().input.request_close();
 }
 
 bool script_fullscreen() {
@@ -229,7 +219,15 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   probe_screen_opening();
   enter_call(g_clock.quantum);
   reset_pages(width, height, pages);
-  platform().fullscreen = fullscreen != 0;
+  ScriptPlatform& p = platform();
+  p.fullscreen = fullscreen != 0;
+  PicturePlace place;
+  place.width = page_width();
+  place.height = page_height();
+  place.picture_w = page_width();
+  place.picture_h = page_height();
+  place.fullscreen = p.fullscreen;
+  p.input.place_picture(place);
   return probe_screen_opened(true);
 }
 
@@ -246,22 +244,18 @@ void set_pages(int work, int visible) {
 int key_held(int code) {
   enter_call(g_clock.quantum);
   if (platform().poll_hook) platform().poll_hook(ScriptPoll::kKey, code);
-  const ScriptPlatform& p = platform();
-  if (code <= 0 || code > 127 || !p.focused) return probe_key_held(code, 0);
-  return probe_key_held(code, p.held[code] ? 1 : 0);
+  return probe_key_held(code, platform().input.key_held(code));
 }
 
 std::string read_key() {
   enter_call(g_clock.quantum);
-  return platform().keys.pop();
+  return platform().input.read_key();
 }
 
 MouseState read_mouse() {
   enter_call(g_clock.quantum);
   if (platform().poll_hook) platform().poll_hook(ScriptPoll::kMouse, 0);
-  const ScriptPlatform& p = platform();
-  if (!p.focused || !p.pointer_inside) return MouseState{};
-  return MouseState{p.mouse_x, p.mouse_y, p.buttons};
+  return platform().input.read_mouse();
 }
 
 double read_clock() {

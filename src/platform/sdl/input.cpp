@@ -1,9 +1,9 @@
 // Keyboard, key queue, mouse and focus as the game polls them, kept from the window's events.
 // The game busy-waits on key_held without calling anything else, so every answer here first
 // lets the window take its events in.
-#include <array>
+#include <string>
 
-#include "platform/internal/key_queue.h"
+#include "platform/input/input_core.h"
 #include "platform/internal/probe.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -12,20 +12,7 @@ namespace {
 constexpr unsigned kKeyPollsPerService = 8;
 
 struct Input {
-  bool focused = false;
-  bool pointer_inside = false;
-  int pointer_x = 0;
-  int pointer_y = 0;
-  int buttons = 0;
-  // Buttons that went down since the last read_mouse. The game looks at the mouse once a
-  // frame and acts on a press, so a click made and let go between two looks (a quick tap on
-  // a touchpad, a slow frame) must still show in the next one.
-  int pressed_since_read = 0;
-  // Per key position, and per scan code the number of keys down with it: releasing Left
-  // keeps code 75 held while keypad 4 still is.
-  std::array<bool, SDL_NUM_SCANCODES> down{};
-  std::array<int, 128> held{};
-  KeyQueue queue;
+  InputCore core;
   // SDL follows the close button of its last window with a quit event of its own; the user
   // asked once, so the quit that answers a close is not queued again.
   bool quit_follows_close = false;
@@ -34,17 +21,6 @@ struct Input {
 };
 
 Input input;
-
-void queue_entry(std::string entry) {
-  input.queue.push(std::move(entry));
-}
-
-void release_everything() {
-  input.down.fill(false);
-  input.held.fill(0);
-  input.buttons = 0;
-  input.pressed_since_read = 0;
-}
 
 int button_bit(uint8_t button) {
   switch (button) {
@@ -73,106 +49,85 @@ bool is_modifier_or_lock(SDL_Scancode key) {
 // that types nothing as byte 255 followed by its set-1 scan code. No key has code 107, the
 // "k" of the close request. Keys that type a character (keypad numbers with Num Lock on)
 // leave it to the text, and modifiers and locks queue nothing.
-void queue_key_press(const SDL_Keysym& key) {
+std::string key_entry(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_ESCAPE:
-      return queue_entry("\x1B");
+      return "\x1B";
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return queue_entry("\r");
+      return "\r";
     case SDLK_BACKSPACE:
-      return queue_entry("\b");
+      return "\b";
     case SDLK_TAB:
-      return queue_entry("\t");
+      return "\t";
     default:
       break;
   }
-  if (is_modifier_or_lock(key.scancode)) return;
-  if (is_keypad_number(key.scancode) && (key.mod & KMOD_NUM)) return;
+  if (is_modifier_or_lock(key.scancode)) return {};
+  if (is_keypad_number(key.scancode) && (key.mod & KMOD_NUM)) return {};
   const bool types_text =
       (key.sym & SDLK_SCANCODE_MASK) == 0 && key.sym >= SDLK_SPACE && key.sym != SDLK_DELETE;
-  if (types_text && !is_keypad_number(key.scancode)) return;
+  if (types_text && !is_keypad_number(key.scancode)) return {};
   const int code = set1_code(key.scancode);
-  if (code != 0) queue_entry(std::string{'\xFF', static_cast<char>(code)});
+  if (code == 0) return {};
+  return std::string{'\xFF', static_cast<char>(code)};
 }
 
 void press_key(const SDL_KeyboardEvent& event) {
   const SDL_Scancode key = event.keysym.scancode;
   if (key < 0 || key >= SDL_NUM_SCANCODES) return;
-  if (!input.down[key]) {
-    input.down[key] = true;
-    if (const int code = set1_code(key)) ++input.held[code];
-    if (key == SDL_SCANCODE_M) toggle_sound_mute();
-  }
-  queue_key_press(event.keysym);
+  const bool fresh = input.core.press_key(key, set1_code(key), key_entry(event.keysym));
+  if (fresh && key == SDL_SCANCODE_M) toggle_sound_mute();
 }
 
-void release_key(const SDL_KeyboardEvent& event) {
-  const SDL_Scancode key = event.keysym.scancode;
-  if (key < 0 || key >= SDL_NUM_SCANCODES || !input.down[key]) return;
-  input.down[key] = false;
-  if (const int code = set1_code(key)) --input.held[code];
-}
-
-// Only ASCII goes in, a byte an entry; other characters have no byte the game could read.
-void queue_text(const char* text) {
-  for (const char* c = text; *c; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 1 && byte <= 127) queue_entry(std::string(1, *c));
-  }
+void type_text(const char* text) {
+  for (const char* c = text; *c; ++c) input.core.type_character(static_cast<unsigned char>(*c));
 }
 
 void take_window_event(const SDL_WindowEvent& event) {
   if (event.windowID != screen_view().window_id) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      input.focused = true;
+      input.core.gain_focus();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      // Releases that happen elsewhere never reach us, so nothing may stay held.
-      input.focused = false;
-      release_everything();
+      input.core.lose_focus();
       ignore_pad_controls();
       break;
     case SDL_WINDOWEVENT_ENTER:
-      input.pointer_inside = true;
+      input.core.pointer_entered();
       break;
     case SDL_WINDOWEVENT_LEAVE:
-      input.pointer_inside = false;
+      input.core.pointer_left();
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      queue_entry(std::string(kCloseRequest));
+      input.core.request_close();
       input.quit_follows_close = true;
+      break;
+    // Some systems minimise without hiding and others hide without minimising: either one
+    // takes the window out of sight, and the window's return says so again.
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      input.core.hide();
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      input.core.show();
       break;
     default:
       break;
   }
 }
 
-int floor_div(int value, int divisor) {
-  const int quotient = value / divisor;
-  return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
-int clamp(int value, int low, int high) {
-  return value < low ? low : value > high ? high : value;
+// The picture as the window shows it now, for the pointer's mapping; no window, no picture.
+void place_picture_for_pointer() {
+  const ScreenView view = screen_view();
+  if (view.window_id == 0) return input.core.place_picture(PicturePlace{});
+  input.core.place_picture(picture_place(view.box, view.width, view.height, view.fullscreen));
 }
 
 }  // namespace
-
-MouseState picture_mouse(const Letterbox& box, int picture_w, int picture_h, int area_x, int area_y,
-                         int buttons, bool fullscreen) {
-  const int scale = box.scale > 0 ? box.scale : 1;
-  int x = floor_div(area_x - box.x, scale);
-  int y = floor_div(area_y - box.y, scale);
-  if (fullscreen) {
-    x = clamp(x, 0, picture_w - 1);
-    y = clamp(y, 0, picture_h - 1);
-  } else if (x < 0 || y < 0 || x >= picture_w || y >= picture_h) {
-    return MouseState{};
-  }
-  return MouseState{x, y, buttons};
-}
 
 void take_event(const SDL_Event& event) {
   switch (event.type) {
@@ -180,41 +135,36 @@ void take_event(const SDL_Event& event) {
       take_window_event(event.window);
       break;
     case SDL_QUIT:
-      if (!input.quit_follows_close) queue_entry(std::string(kCloseRequest));
+      if (!input.quit_follows_close) input.core.request_close();
       input.quit_follows_close = false;
       break;
     case SDL_KEYDOWN:
       press_key(event.key);
       break;
     case SDL_KEYUP:
-      release_key(event.key);
+      input.core.release_key(event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      queue_text(event.text.text);
+      type_text(event.text.text);
       break;
     case SDL_MOUSEMOTION:
       // Motion reaches us only while the pointer is over the window or dragged from it.
-      input.pointer_inside = true;
-      input.pointer_x = event.motion.x;
-      input.pointer_y = event.motion.y;
+      input.core.move_pointer(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      input.buttons |= button_bit(event.button.button);
-      input.pressed_since_read |= button_bit(event.button.button);
-      input.pointer_x = event.button.x;
-      input.pointer_y = event.button.y;
+      input.core.place_pointer(event.button.x, event.button.y);
+      input.core.press_button(button_bit(event.button.button));
       break;
     case SDL_MOUSEBUTTONUP:
-      input.buttons &= ~button_bit(event.button.button);
-      input.pointer_x = event.button.x;
-      input.pointer_y = event.button.y;
+      input.core.place_pointer(event.button.x, event.button.y);
+      input.core.release_button(button_bit(event.button.button));
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
-      take_pad_event(event, input.focused);
+      take_pad_event(event, input.core.focused());
       break;
     default:
       break;
@@ -222,34 +172,39 @@ void take_event(const SDL_Event& event) {
 }
 
 void forget_input(bool drop_queue) {
-  KeyQueue queue = std::move(input.queue);
-  input = Input{};
-  if (!drop_queue) input.queue = std::move(queue);
+  input.core.forget(!drop_queue);
+  input.quit_follows_close = false;
+  input.move_key_polls = 0;
   ignore_pad_controls();
 }
 
 void queue_key_entry(std::string entry) {
-  queue_entry(std::move(entry));
+  input.core.queue_entry(entry);
 }
 
 void latch_button_press(int bit) {
-  input.pressed_since_read |= bit;
+  input.core.latch_press(bit);
 }
 
 void point_at(int x, int y) {
-  input.pointer_inside = true;
-  input.pointer_x = x;
-  input.pointer_y = y;
+  input.core.move_pointer(x, y);
 }
 
 bool window_pointer(int& x, int& y) {
-  x = input.pointer_x;
-  y = input.pointer_y;
-  return input.pointer_inside;
+  double at_x = 0;
+  double at_y = 0;
+  const bool inside = input.core.pointer(at_x, at_y);
+  x = static_cast<int>(at_x);
+  y = static_cast<int>(at_y);
+  return inside;
 }
 
 bool window_focused() {
-  return input.focused;
+  return input.core.focused();
+}
+
+bool window_hidden() {
+  return input.core.hidden();
 }
 
 uint64_t move_key_polls() {
@@ -263,24 +218,17 @@ int key_held(int code) {
   static unsigned calls = 0;
   if (++calls % kKeyPollsPerService == 0) serve_window();
   if (code == kKeyLeft || code == kKeyRight) ++input.move_key_polls;
-  if (code <= 0 || code > 127 || !input.focused) return probe_key_held(code, 0);
-  return probe_key_held(code, input.held[code] > 0 || pad_holds(code) ? 1 : 0);
+  const bool pad_holds_it = code > 0 && code < 128 && pad_holds(code);
+  return probe_key_held(code, input.core.key_held(code, pad_holds_it));
 }
 
 std::string read_key() {
   serve_window();
-  return input.queue.pop();
+  return input.core.read_key();
 }
 
-// Every read takes the latched presses, one that answers "not here" too: a press it could
-// not report belongs to a moment the game has already passed.
 MouseState read_mouse() {
   serve_window();
-  const int buttons = input.buttons | input.pressed_since_read | pad_buttons();
-  input.pressed_since_read = 0;
-  const ScreenView view = screen_view();
-  if (!input.focused || view.window_id == 0) return MouseState{};
-  if (!view.fullscreen && !input.pointer_inside) return MouseState{};
-  return picture_mouse(view.box, view.width, view.height, input.pointer_x, input.pointer_y, buttons,
-                       view.fullscreen);
+  place_picture_for_pointer();
+  return input.core.read_mouse(pad_buttons());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input/input_core.h"
 #include "platform/internal/clock_origin.h"
 #include "platform/platform.h"
 
@@ -29,6 +30,9 @@ struct Letterbox {
 // The largest whole magnification of a picture_w x picture_h picture that fits an area of
 // area_w x area_h, centred; never below 1, so a too-small area shows the picture's middle.
 Letterbox fit_picture(int area_w, int area_h, int picture_w, int picture_h);
+
+// Where the picture falls in the drawing area, for the input core's pointer mapping.
+PicturePlace picture_place(const Letterbox& box, int picture_w, int picture_h, bool fullscreen);
 
 // The mouse as the game sees it, from the pointer at (area_x, area_y) in the drawing area.
 // In a window a pointer outside the picture reads all -1; in full screen it is clamped to
@@ -121,6 +125,8 @@ void latch_button_press(int bit);
 void point_at(int x, int y);
 bool window_pointer(int& x, int& y);
 bool window_focused();
+// Whether the window is minimised or hidden.
+bool window_hidden();
 uint64_t move_key_polls();
 
 // ---- Sound ----------------------------------------------------------------------------------

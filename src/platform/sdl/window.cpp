@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -275,54 +274,6 @@ void take_waiting_events() {
 }
 
 }  // namespace
-
-Letterbox fit_picture(int area_w, int area_h, int picture_w, int picture_h) {
-  Letterbox box;
-  if (picture_w > 0 && picture_h > 0) {
-    const int across = area_w / picture_w;
-    const int down = area_h / picture_h;
-    box.scale = across < down ? across : down;
-  }
-  if (box.scale < 1) box.scale = 1;
-  box.x = (area_w - picture_w * box.scale) / 2;
-  box.y = (area_h - picture_h * box.scale) / 2;
-  return box;
-}
-
-void draw_picture(const uint32_t* picture, int picture_w, int picture_h, const Letterbox& box,
-                  uint32_t* target, int target_w, int target_h, int target_pitch) {
-  const int scale = box.scale > 0 ? box.scale : 1;
-  const int left = std::max(0, box.x);
-  const int top = std::max(0, box.y);
-  const int right = std::min(target_w, box.x + picture_w * scale);
-  const int bottom = std::min(target_h, box.y + picture_h * scale);
-  if (left >= right || top >= bottom) return;
-  const size_t span_bytes = static_cast<size_t>(right - left) * 4;
-  for (int y = top; y < bottom;) {
-    const int picture_y = (y - box.y) / scale;
-    const int rows_end = std::min(bottom, box.y + (picture_y + 1) * scale);
-    const uint32_t* in = picture + static_cast<size_t>(picture_y) * picture_w;
-    uint32_t* out = target + static_cast<size_t>(y) * target_pitch + left;
-    if (scale == 1) {
-      std::memcpy(out, in + (left - box.x), span_bytes);
-    } else {
-      // Each picture pixel becomes a run of `scale` pixels; the first and last runs may be
-      // cut by the target's edges.
-      int picture_x = (left - box.x) / scale;
-      int run = box.x + (picture_x + 1) * scale - left;
-      for (int x = left; x < right; ++picture_x) {
-        const int length = std::min(run, right - x);
-        std::fill_n(out + (x - left), length, in[picture_x]);
-        x += length;
-        run = scale;
-      }
-    }
-    // The row's copies below it are the same bytes.
-    for (int copy = y + 1; copy < rows_end; ++copy)
-      std::memcpy(target + static_cast<size_t>(copy) * target_pitch + left, out, span_bytes);
-    y = rows_end;
-  }
-}
 
 std::string window_title(std::string_view program_path) {
   const size_t slash = program_path.find_last_of("/\\");

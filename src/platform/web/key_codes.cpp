@@ -1,6 +1,7 @@
 // The game names keys by the scan codes a PC keyboard sends (set 1), whatever keyboard the
 // machine really has. The page names a key by its position (KeyboardEvent.code); this table
 // turns those names into the codes, the same codes the desktop window gives.
+#include <iterator>
 #include <utility>
 
 #include "platform/web/web_platform.h"
@@ -133,4 +134,11 @@ int web_set1_code(std::string_view code) {
     if (name == code) return set1;
   }
   return 0;
+}
+
+int web_key_position(std::string_view code) {
+  for (size_t i = 0; i < std::size(kSet1Codes); ++i) {
+    if (kSet1Codes[i].first == code) return static_cast<int>(i);
+  }
+  return -1;
 }

@@ -21,7 +21,10 @@ struct WebEvent {
     kMouseUp,
     kLeave,
     kFocus,
-    kBlur
+    kBlur,
+    // The page went out of sight (visibilitychange to hidden) and came back.
+    kHide,
+    kShow
   };
   double kind = kNone;
   // Key events: the character the key types (1 to 127, else 0) and whether it types any
@@ -50,6 +53,10 @@ static_assert(offsetof(WebEvent, code) == kWebEventNumbers * sizeof(double));
 // the desktop (ArrowLeft and Numpad4 are both 75).
 int web_set1_code(std::string_view code);
 
+// The key position's own number among those a PC keyboard has, -1 for one it has not: how the
+// input core tells ArrowLeft and Numpad4 apart though both hold code 75.
+int web_key_position(std::string_view code);
+
 // Where the canvas shows on the page, in CSS pixels.
 struct CanvasPlace {
   double left = 0;
@@ -72,6 +79,9 @@ void take_web_event(const WebEvent& event);
 int held_key(int code);
 std::string take_key_entry();
 MouseState take_mouse(int picture_w, int picture_h);
+
+// Whether the page is hidden, as its last kHide or kShow said.
+bool page_hidden();
 
 // Back to a page that has not been touched: nothing held, no focus, the pointer away, an empty
 // queue.

@@ -1,6 +1,6 @@
 // One rule for what the key queue keeps, shared by every platform so that they all lose the
 // same keys and never the close request.
-#include "platform/internal/key_queue.h"
+#include "platform/input/key_queue.h"
 
 #include <algorithm>
 #include <utility>
