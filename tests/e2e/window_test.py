@@ -147,6 +147,18 @@ class Game:
         values = dict(line.split("=") for line in out.splitlines())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def cpu_seconds(self):
+        """User and system time the game has used so far, from /proc."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def cpu_share(self, seconds):
+        """The share of one core the game takes over the next few seconds."""
+        used, begin = self.cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        return (self.cpu_seconds() - used) / (time.monotonic() - begin)
+
     def wait_exit(self, timeout=10):
         try:
             return self.process.wait(timeout)
@@ -215,6 +227,25 @@ def play_through(build, work):
         game.xdotool("keyup", "space")
         check(differing_pixels(firing, rgb_of(shot("after-left"), crop="320x200+0+0")) > 0,
               "Space fires")
+
+        # Out of sight the game is suspended: it waits for its window without taking a core,
+        # and comes back at once when the window is shown again.
+        playing = game.cpu_share(1.0)
+        game.xdotool("windowunmap", "--sync", game.window)
+        time.sleep(0.5)
+        hidden = game.cpu_share(3.0)
+        print("     a core's share: %.1f%% in play, %.1f%% unmapped" % (100 * playing, 100 * hidden))
+        check(hidden < 0.05, "the unmapped window takes under 5% of a core")
+        game.xdotool("windowmap", "--sync", game.window)
+        # A bare X server leaves the focus where the unmapping put it; a window manager would
+        # give it back to the window it restores.
+        game.xdotool("windowfocus", "--sync", game.window)
+        back = game.wait_for_picture(lambda rgb: rgb.count(0) < len(rgb), shot("shown-again"))
+        check(back.count(0) < len(back), "the window shows the game again")
+        first = rgb_of(game.capture(shot("running-again")), crop="320x200+0+0")
+        time.sleep(0.5)
+        later = rgb_of(game.capture(shot("running-later")), crop="320x200+0+0")
+        check(first != later, "play goes on when the window is back")
 
         game.key("Escape")
         check(game.wait_for_picture(lambda rgb: rgb == title_ref, shot("menu-again")) == title_ref,

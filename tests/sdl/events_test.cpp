@@ -2,8 +2,10 @@
 // pushed into SDL's own queue and taken in by the platform exactly as a real window's are.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/internal/pages.h"
@@ -331,6 +333,31 @@ TEST_F(WindowEvents, MinimisedOrHiddenIsRecordedUntilTheWindowReturns) {
     window_event(event);
     EXPECT_EQ(window_hidden(), hidden) << event;
   }
+}
+
+// While the window is out of sight the game's platform calls wait for it, and the clock leaves
+// that time out: the game reads on from where it stopped.
+TEST_F(WindowEvents, AHiddenWindowWaitsAndItsClockSkipsTheHiddenTime) {
+  const double before = read_clock();
+  window_event(SDL_WINDOWEVENT_MINIMIZED);
+  const auto hidden_at = std::chrono::steady_clock::now();
+  std::thread restorer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window_id;
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&event);
+  });
+  // The next intake is due a millisecond after the last.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const double after = read_clock();
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - hidden_at).count();
+  restorer.join();
+  EXPECT_FALSE(window_hidden());
+  EXPECT_GE(waited, 0.3);
+  EXPECT_LT(after - before, 0.1);
 }
 
 }  // namespace

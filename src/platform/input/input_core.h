@@ -90,6 +90,8 @@ class InputCore {
 
   bool focused() const { return focused_; }
   bool hidden() const { return hidden_; }
+  // Whether a close request waits in the queue for the game to take it.
+  bool close_waiting() const { return queue_.holds_close(); }
   // The pointer's last position in the backend's coordinates; false while it is away.
   bool pointer(double& x, double& y) const;
   const PicturePlace& picture_place() const { return place_; }

@@ -24,3 +24,7 @@ std::string KeyQueue::pop() {
   entries_.pop_front();
   return entry;
 }
+
+bool KeyQueue::holds_close() const {
+  return std::find(entries_.begin(), entries_.end(), kCloseRequest) != entries_.end();
+}

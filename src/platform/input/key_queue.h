@@ -20,6 +20,8 @@ class KeyQueue {
   std::string pop();
 
   size_t size() const { return entries_.size(); }
+  // Whether a close request waits to be taken.
+  bool holds_close() const;
   void clear() { entries_.clear(); }
 
  private:

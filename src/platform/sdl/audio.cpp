@@ -184,6 +184,10 @@ bool sound_device_open() {
   return audio.device != 0;
 }
 
+void pause_sound_device(bool paused) {
+  if (audio.device != 0) SDL_PauseAudioDevice(audio.device, paused ? 1 : 0);
+}
+
 void close_audio() {
   if (audio.device != 0) SDL_CloseAudioDevice(audio.device);
   audio.device = 0;

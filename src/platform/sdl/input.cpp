@@ -207,6 +207,10 @@ bool window_hidden() {
   return input.core.hidden();
 }
 
+bool close_waiting() {
+  return input.core.close_waiting();
+}
+
 uint64_t move_key_polls() {
   return input.move_key_polls;
 }

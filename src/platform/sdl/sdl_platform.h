@@ -68,6 +68,10 @@ ScreenView screen_view();
 void serve_window();
 void serve_window(uint64_t now);
 
+// Counter ticks the window has spent minimised or hidden since the screen first opened: the
+// platform's clock leaves them out, so a game comes back exactly where it was.
+uint64_t suspended_ticks();
+
 // Takes in every waiting event now, whatever the time since the last intake.
 void pump_window_events();
 
@@ -125,8 +129,9 @@ void latch_button_press(int bit);
 void point_at(int x, int y);
 bool window_pointer(int& x, int& y);
 bool window_focused();
-// Whether the window is minimised or hidden.
+// Whether the window is minimised or hidden, and whether a close request waits in the queue.
 bool window_hidden();
+bool close_waiting();
 uint64_t move_key_polls();
 
 // ---- Sound ----------------------------------------------------------------------------------
@@ -136,6 +141,10 @@ void toggle_sound_mute();
 
 // Whether an audio device is open and playing the mix.
 bool sound_device_open();
+
+// Stops and restarts the audio device while the window is out of sight; the sounds playing go
+// on from where they stopped.
+void pause_sound_device(bool paused);
 
 // Closes the audio device; the next load_sound opens it again.
 void close_audio();

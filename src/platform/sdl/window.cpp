@@ -44,6 +44,9 @@ struct Screen {
   uint64_t last_blank_look = 0;
 };
 
+// Kept across screens: the clock counts from the program's start.
+uint64_t suspended_total = 0;
+
 Screen screen;
 std::function<void()> intake_hook;
 // Whether a screen has ever opened in this run, and whether a program whose first screen cannot
@@ -273,6 +276,37 @@ void take_waiting_events() {
   if (intake_hook) intake_hook();
 }
 
+// While the window is minimised or hidden the game is suspended: the platform call it is in
+// blocks in SDL's event wait (no frames, no polling) until the window is back. Held sounds are
+// let go like any hold the game stops renewing, so they fade out; then the device pauses, and
+// whatever was still sounding goes on from there on return, when the game's holds pick the
+// loops up again. The time spent here is left out of the clock. A close request ends the wait:
+// the user asked the game to end, and it is the game's to answer (the title menu does at once).
+void wait_while_hidden() {
+  const uint64_t begin = SDL_GetPerformanceCounter();
+  const uint64_t fade_ticks = static_cast<uint64_t>(
+      2 * kSoundHoldSeconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+  bool sound_paused = false;
+  while (window_hidden() && !close_waiting()) {
+    SDL_Event event{};
+    const int got = sound_paused ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, 20);
+    if (got) {
+      take_picture_event(event);
+      take_event(event);
+    }
+    if (!sound_paused && SDL_GetPerformanceCounter() - begin >= fade_ticks) {
+      pause_sound_device(true);
+      sound_paused = true;
+    }
+  }
+  if (sound_paused) pause_sound_device(false);
+  suspended_total += SDL_GetPerformanceCounter() - begin;
+  // Back at once: the whole window again, now, and the next intake at its usual pace.
+  screen.whole_update = true;
+  screen.shown_once = false;
+  screen.last_intake = SDL_GetPerformanceCounter();
+}
+
 }  // namespace
 
 std::string window_title(std::string_view program_path) {
@@ -364,12 +398,20 @@ void pump_window_events() {
   screen.last_intake = SDL_GetPerformanceCounter();
 }
 
+uint64_t suspended_ticks() {
+  return suspended_total;
+}
+
 void serve_window(uint64_t now) {
   if (!screen.window) return;
   if (now - screen.last_intake >= screen.intake_period) {
     take_waiting_events();
     move_pointer_by_pads(now);
     screen.last_intake = now;
+    if (window_hidden() && !close_waiting()) {
+      wait_while_hidden();
+      now = SDL_GetPerformanceCounter();
+    }
   }
   // The first page goes up at once; after it, a blank window is served on its own terms and a
   // page once a present period has passed.
