@@ -209,6 +209,26 @@ TEST(ScriptMouse, OutsideUntilTheFirstMoveAndAfterLeaving) {
   expect_mouse(-1, -1, -1);         // 1.2 beside the picture, as a window reads it
 }
 
+// A hidden window suspends the game: the script's clock goes on through the span, the game's
+// clock leaves it out, and the events in the span still come in their order.
+TEST(ScriptHide, TheGamesClockSkipsTheHiddenSpan) {
+  start("quantum 0.1\n0.25 hide\n0.5 down 57\n1.25 show\n");
+  const double origin = read_clock() - 0.1;
+  EXPECT_NEAR(read_clock() - origin, 0.2, 1e-9);
+  EXPECT_NEAR(read_clock() - origin, 0.3, 1e-9);  // meets the hide, and the show a second on
+  EXPECT_NEAR(script_time(), 1.3, 1e-9);
+  EXPECT_NEAR(script_hidden_time(), 1.0, 1e-9);
+  EXPECT_EQ(key_held(kKeySpace), 1);
+  EXPECT_NEAR(read_clock() - origin, 0.5, 1e-9);
+}
+
+TEST(ScriptHide, AHideWithNoShowEndsTheRun) {
+  start("quantum 0.1\n0.15 hide\n0.2 focus\n");
+  read_clock();
+  read_clock();  // meets the hide
+  EXPECT_THROW(read_clock(), ScriptEnd);
+}
+
 TEST(ScriptEnds, EndThrowsAtTheNextCallAndStaysEnded) {
   start("frame-time 0.01\n0.01 end\n");
   open_screen(320, 240, 32, 2, 0);
@@ -367,13 +387,14 @@ TEST(ScriptParse, EventsSettingsAndComments) {
       "1.25 mouse -3 200\n"
       "2 press middle\n"
       "2 release right\n"
-      "3 leave\n3 blur\n3 focus\n3 close\n4 end # done\n");
+      "3 leave\n3 blur\n3 focus\n3 close\n3.5 hide\n3.5 show\n4 end # done\n");
   EXPECT_DOUBLE_EQ(script.settings.frame_time, 0.016);
   EXPECT_DOUBLE_EQ(script.settings.quantum, 1e-5);
   using Kind = ScriptEvent::Kind;
   const std::vector<Kind> kinds = {Kind::kDown,  Kind::kUp,      Kind::kChar,  Kind::kMouse,
                                    Kind::kPress, Kind::kRelease, Kind::kLeave, Kind::kBlur,
-                                   Kind::kFocus, Kind::kClose,   Kind::kEnd};
+                                   Kind::kFocus, Kind::kClose,   Kind::kHide,  Kind::kShow,
+                                   Kind::kEnd};
   ASSERT_EQ(script.events.size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(script.events[i].kind, kinds[i]) << i;
   EXPECT_EQ(script.events[0].code, 57);
@@ -383,7 +404,7 @@ TEST(ScriptParse, EventsSettingsAndComments) {
   EXPECT_EQ(script.events[3].y, 200);
   EXPECT_EQ(script.events[4].code, 2);
   EXPECT_EQ(script.events[5].code, 1);
-  EXPECT_DOUBLE_EQ(script.events[10].time, 4);
+  EXPECT_DOUBLE_EQ(script.events[12].time, 4);
 }
 
 TEST(ScriptPng, VisiblePageRoundTrips) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "playfield/particles.h"
 #include "playfield/ship.h"
 #include "replay/replay.h"
+#include "shell/program.h"
 #include "state/game_state.h"
 #include "support/png_reader.h"
 #include "support/scratch_dir.h"
@@ -358,6 +360,66 @@ TEST(ReplayTool, StartsAGameAndMovesTheShip) {
   EXPECT_TRUE(read_png(shot, width, height, rgb));
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
+}
+
+// A window hidden in the middle of play and shown five seconds later: the game is suspended
+// in between and its clock leaves the span out, so the run is the same run, frame for frame,
+// only later by the span on the script's own clock.
+TEST(ReplayInProcess, AHiddenSpanChangesNothingTheGameSees) {
+  const Script plain = parse(
+      "0.05 mouse 160 84\n0.10 press left\n0.15 release left\n0.50 down 1\n0.60 up 1\n"
+      "0.80 down 57\n0.85 up 57\n1.00 down 57\n3.00 down 75\n3.60 up 75\n6.00 down 77\n"
+      "7.20 up 77\n8.0 end\n");
+  constexpr double kHideAt = 4.0;
+  constexpr double kSpan = 5.0;
+  Script hidden = plain;
+  hidden.events.clear();
+  for (ScriptEvent event : plain.events) {
+    if (event.time >= kHideAt && (hidden.events.empty() || hidden.events.back().time < kHideAt)) {
+      hidden.events.push_back({kHideAt, ScriptEvent::Kind::kHide});
+      hidden.events.push_back({kHideAt + kSpan, ScriptEvent::Kind::kShow});
+    }
+    if (event.time >= kHideAt) event.time += kSpan;
+    hidden.events.push_back(event);
+  }
+
+  const ScratchDir scratch("replay");
+  ReplayOptions options;
+  options.trace_path = scratch.file("plain.jsonl");
+  replay_program(plain, options, run_program);
+  const std::vector<TraceRow> plain_rows = read_trace(options.trace_path);
+  options.trace_path = scratch.file("hidden.jsonl");
+  replay_program(hidden, options, run_program);
+  const std::vector<TraceRow> hidden_rows = read_trace(options.trace_path);
+
+  ASSERT_GT(plain_rows.size(), 1000u);
+  ASSERT_EQ(hidden_rows.size(), plain_rows.size());
+  size_t after_the_span = 0;
+  bool warble_back = false;
+  for (size_t i = 0; i < plain_rows.size(); ++i) {
+    const TraceRow& a = plain_rows[i];
+    const TraceRow& b = hidden_rows[i];
+    const double shift = *a["t"] >= kHideAt ? kSpan : 0;
+    if (shift > 0) ++after_the_span;
+    ASSERT_NEAR(*b["t"], *a["t"] + shift, 1e-6) << i;
+    for (const std::string& key : kTraceKeys) {
+      if (key == "t" || key == "sounds") continue;
+      ASSERT_EQ(a[key], b[key]) << key << " at frame " << i;
+    }
+    // Sound is no rule of the game. The saucer crosses at the hide, and its held warble, no
+    // longer renewed, fades out in the span; the game's next hold, a frame back, starts it anew.
+    std::vector<std::string> sounds = b.lists.at("sounds");
+    const auto warble = std::find(sounds.begin(), sounds.end(), "saucer");
+    if (shift > 0 && after_the_span <= 3 && !warble_back && warble != sounds.end() &&
+        sounds.size() > a.lists.at("sounds").size()) {
+      sounds.erase(warble);
+      warble_back = true;
+    }
+    ASSERT_EQ(a.lists.at("sounds"), sounds) << i;
+  }
+  EXPECT_TRUE(warble_back);
+  EXPECT_GT(after_the_span, 500u);
+  EXPECT_TRUE(plain_rows.back()["ship_x"].has_value());  // still in play at the end
 }
 
 std::string read_text(const std::string& path) {

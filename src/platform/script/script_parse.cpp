@@ -61,7 +61,8 @@ constexpr EventName kEventNames[] = {
     {"down", Kind::kDown, 1},   {"up", Kind::kUp, 1},       {"char", Kind::kChar, 1},
     {"mouse", Kind::kMouse, 2}, {"press", Kind::kPress, 1}, {"release", Kind::kRelease, 1},
     {"leave", Kind::kLeave, 0}, {"blur", Kind::kBlur, 0},   {"focus", Kind::kFocus, 0},
-    {"close", Kind::kClose, 0}, {"end", Kind::kEnd, 0},
+    {"close", Kind::kClose, 0}, {"hide", Kind::kHide, 0},   {"show", Kind::kShow, 0},
+    {"end", Kind::kEnd, 0},
 };
 
 // Fills the event's arguments from the words after its name; returns what is wrong, or "".

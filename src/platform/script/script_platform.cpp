@@ -33,6 +33,7 @@ struct ScriptClock {
   Ticks quantum = 1;
   Ticks frame_time = 0;
   Ticks next_due = std::numeric_limits<Ticks>::max();  // the next event's time, if any
+  Ticks hidden = 0;  // time spent hidden, which the game's clock leaves out
   double origin = 0;
   bool ended = false;
 };
@@ -45,6 +46,8 @@ struct ScriptPlatform {
 
   // The script's pointer is in the screen's own pixels, over a picture that fills the window.
   InputCore input;
+
+  Ticks hidden_since = 0;  // the time of the hide that suspended the game
 
   bool fullscreen = false;
   int64_t sleep_calls = 0;
@@ -91,18 +94,42 @@ void apply_event(const ScriptEvent& event) {
     case Kind::kClose:
       script_close();
       break;
+    case Kind::kHide:
+      platform().input.hide();
+      break;
+    case Kind::kShow:
+      platform().input.show();
+      break;
     case Kind::kEnd:
       g_clock.ended = true;
       break;
   }
 }
 
+// Takes in the events that have come due. A hide suspends the game until the next show: the
+// clock moves on by the whole span from the hide's time to the show's, and counts it as
+// hidden, so the game's own clock reads on exactly as if the span had not been; the events in
+// the span come in their order. A hide with no show after it ends the run.
 void apply_events_due() {
   ScriptPlatform& p = platform();
   const auto& events = p.script.events;
-  while (p.next_event < events.size() && p.event_ticks[p.next_event] <= g_clock.now) {
-    apply_event(events[p.next_event]);
-    ++p.next_event;
+  for (;;) {
+    while (p.next_event < events.size() && p.event_ticks[p.next_event] <= g_clock.now) {
+      if (events[p.next_event].kind == ScriptEvent::Kind::kHide && !p.input.hidden())
+        p.hidden_since = p.event_ticks[p.next_event];
+      apply_event(events[p.next_event]);
+      ++p.next_event;
+    }
+    if (!p.input.hidden() || g_clock.ended) break;
+    size_t show = p.next_event;
+    while (show < events.size() && events[show].kind != ScriptEvent::Kind::kShow) ++show;
+    if (show == events.size()) {
+      g_clock.ended = true;
+      break;
+    }
+    const Ticks span = p.event_ticks[show] - p.hidden_since;
+    g_clock.now += span;
+    g_clock.hidden += span;
   }
   g_clock.next_due = p.next_event < events.size() ? p.event_ticks[p.next_event]
                                                   : std::numeric_limits<Ticks>::max();
@@ -150,6 +177,10 @@ void reset_script_platform(const Script& script) {
 
 double script_time() {
   return static_cast<double>(g_clock.now) / kTicksPerSecond;
+}
+
+double script_hidden_time() {
+  return static_cast<double>(g_clock.hidden) / kTicksPerSecond;
 }
 
 void set_flip_hook(std::function<void()> hook) {
@@ -260,7 +291,8 @@ MouseState read_mouse() {
 
 double read_clock() {
   enter_call(g_clock.quantum);
-  return probe_clock_read(g_clock.origin + static_cast<double>(g_clock.now) / kTicksPerSecond);
+  return probe_clock_read(g_clock.origin +
+                          static_cast<double>(g_clock.now - g_clock.hidden) / kTicksPerSecond);
 }
 
 void sleep_ms(int milliseconds) {

@@ -25,6 +25,8 @@ struct ScriptEvent {
     kBlur,
     kFocus,
     kClose,
+    kHide,
+    kShow,
     kEnd
   };
   double time = 0;  // virtual seconds since start-up
@@ -50,8 +52,24 @@ struct Script {
   std::vector<ScriptEvent> events;
 };
 
-// Parses the text of a script ("TIME EVENT ARGS" a line, '#' comments, optional `frame-time`
-// and `quantum` lines at the top). On a malformed line returns false and says why in `error`.
+// Parses the text of a script. On a malformed line returns false and says why in `error`.
+//
+// A script is one event a line, "TIME EVENT ARGS", times in virtual seconds since start-up and
+// never going backwards, with '#' starting a comment; `frame-time S` and `quantum S` lines may
+// come before the first event. The events:
+//   down CODE, up CODE     a key by its scan code (0 to 127) goes down or up
+//   char C                 the character C is typed (one byte; ASCII reaches the queue)
+//   mouse X Y              the pointer moves over the window, at screen pixel (X, Y)
+//   press B, release B     mouse button B (left, right or middle) goes down or up
+//   leave                  the pointer leaves the window
+//   blur, focus            the window loses or regains the focus
+//   close                  the user asks to close the window
+//   hide, show             the window is minimised or hidden, and shown again: the game is
+//                          suspended in between. Nothing runs, and read_clock leaves the
+//                          span out (script_time does not), so the game resumes where it was.
+//                          Events in the span still come at their times; a hide with no show
+//                          after it ends the run there.
+//   end                    the run ends: the next platform call throws ScriptEnd
 bool parse_script(const std::string& text, Script& script, std::string& error);
 
 // Starts a fresh run: no screen, nothing held, pointer outside the window, focus on, the
@@ -59,8 +77,10 @@ bool parse_script(const std::string& text, Script& script, std::string& error);
 // time 0 already applied).
 void reset_script_platform(const Script& script);
 
-// Virtual seconds since start-up.
+// Virtual seconds since start-up, hidden spans included.
 double script_time();
+// Virtual seconds spent hidden since start-up, which read_clock leaves out.
+double script_hidden_time();
 
 // Called after every set_pages, once the pages are set (for traces, screenshots and bots).
 void set_flip_hook(std::function<void()> hook);
