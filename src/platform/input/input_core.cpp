@@ -55,8 +55,8 @@ void InputCore::type_character(int byte) {
   if (focused_ && byte >= 1 && byte <= 127) queue_.push(std::string(1, static_cast<char>(byte)));
 }
 
-void InputCore::queue_entry(std::string_view entry) {
-  queue_.push(std::string(entry));
+void InputCore::queue_entry(std::string entry) {
+  queue_.push(std::move(entry));
 }
 
 void InputCore::request_close() {
@@ -116,11 +116,6 @@ void InputCore::show() {
 
 void InputCore::place_picture(const PicturePlace& place) {
   place_ = place;
-}
-
-int InputCore::key_held(int code, bool also_held) const {
-  if (!is_key_code(code) || !focused_) return 0;
-  return held_[static_cast<size_t>(code)] > 0 || also_held ? 1 : 0;
 }
 
 std::string InputCore::read_key() {

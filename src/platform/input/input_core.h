@@ -46,7 +46,7 @@ class InputCore {
   // all the game can read.
   void type_character(int byte);
   // A queue entry that comes from no key (a pad's button standing for one).
-  void queue_entry(std::string_view entry);
+  void queue_entry(std::string entry);
   // The user asked to close the window or the page.
   void request_close();
 
@@ -80,7 +80,10 @@ class InputCore {
 
   // key_held's contract: 1 while held, 0 for codes outside 1..127 and for every key while the
   // program lacks the focus. `also_held` is a hold the backend keeps itself (a pad's).
-  int key_held(int code, bool also_held = false) const;
+  int key_held(int code, bool also_held = false) const {
+    if (code <= 0 || code >= 128 || !focused_) return 0;
+    return held_[static_cast<size_t>(code)] > 0 || also_held ? 1 : 0;
+  }
   // read_key's contract: the oldest queue entry, "" when empty.
   std::string read_key();
   // read_mouse's contract. Every read takes the presses latched since the last one, a read

@@ -2,6 +2,7 @@
 // The game busy-waits on key_held without calling anything else, so every answer here first
 // lets the window take its events in.
 #include <string>
+#include <utility>
 
 #include "platform/input/input_core.h"
 #include "platform/internal/probe.h"
@@ -179,7 +180,7 @@ void forget_input(bool drop_queue) {
 }
 
 void queue_key_entry(std::string entry) {
-  input.core.queue_entry(entry);
+  input.core.queue_entry(std::move(entry));
 }
 
 void latch_button_press(int bit) {
