@@ -4,10 +4,9 @@
 // volley) above -12 dBFS.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/internal/files.h"
 #include "platform/script/script_platform.h"
 #include "replay/mix_report.h"
 #include "replay/replay.h"
@@ -49,14 +48,17 @@ int run_mix(const Args& args) {
     }
   }
   if (script_path.empty()) return print_mix_usage();
-  std::ifstream file(script_path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
+  std::string text;
+  if (const FileRefusal refusal = read_regular_file(script_path, text);
+      refusal != FileRefusal::kNone) {
+    std::fprintf(stderr, "zorblax-tool: cannot read %s: %s\n", script_path.c_str(),
+                 describe_file_refusal(refusal).c_str());
+    return 2;
+  }
   Script script;
   std::string error;
-  if (!file || !parse_script(text.str(), script, error)) {
-    std::fprintf(stderr, "zorblax-tool: %s: %s\n", script_path.c_str(),
-                 error.empty() ? "cannot read the script" : error.c_str());
+  if (!parse_script(text, script, error)) {
+    std::fprintf(stderr, "%s: %s\n", script_path.c_str(), error.c_str());
     return 2;
   }
 
