@@ -30,10 +30,10 @@ TEST(MixReport, MeasuresLoudnessPeakAndOffsetAsAMeterDoes) {
   EXPECT_LT(integrated_loudness(sine(60, 0.1, 3)), -24.0);
   // Gating: ten seconds of silence around the tone are left out (ungated they would take 6 dB
   // off); only the blocks the tone half fills count, for 0.4 dB. Silence alone reads none.
-  std::vector<int16_t> gapped(48000 * 5, 0);
+  std::vector<int16_t> gapped(size_t{48000} * 5, 0);
   const std::vector<int16_t> tone = sine(997, 0.1, 3);
   gapped.insert(gapped.end(), tone.begin(), tone.end());
-  gapped.resize(gapped.size() + 48000 * 5, 0);
+  gapped.resize(gapped.size() + size_t{48000} * 5, 0);
   EXPECT_NEAR(integrated_loudness(gapped), -23.4, 0.1);
   EXPECT_LE(integrated_loudness(std::vector<int16_t>(48000, 0)), -70);
 
