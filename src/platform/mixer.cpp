@@ -50,7 +50,7 @@ bool Mixer::merge_start(int sound) {
   for (Voice& voice : voices_) {
     if (voice.samples != nullptr && voice.sound == sound && !voice.loop &&
         voice.started < kMergeSamples) {
-      ++voice.merged;
+      voice.target_gain = merged_gain(++voice.merged);
       return true;
     }
   }
@@ -113,8 +113,8 @@ int Mixer::active_voices() const {
 }
 
 double Mixer::next_sample(Voice& voice) {
-  const double target = merged_gain(voice.merged);
-  voice.gain = voice.gain < target ? std::min(target, voice.gain + kGainStep) : target;
+  if (voice.gain < voice.target_gain)
+    voice.gain = std::min(voice.target_gain, voice.gain + kGainStep);
   double sample = voice.samples[voice.position] * voice.gain;
   if (voice.started < kMergeSamples) ++voice.started;
   if (voice.fade_left > 0) {

@@ -57,7 +57,8 @@ class Mixer {
     uint64_t order = 0;        // starts counted, for taking the oldest voice
     uint32_t started = 0;      // samples played since its start, for merging
     int merged = 1;            // starts merged into it
-    double gain = 1;           // moves towards merged_gain(merged) a step a sample
+    double target_gain = 1;    // merged_gain(merged)
+    double gain = 1;           // moves towards target_gain a step a sample
   };
 
   Voice* free_or_oldest_voice();
