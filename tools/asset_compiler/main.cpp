@@ -187,11 +187,16 @@ int main(int argc, char** argv) {
   }
   if (ok) remove_stale_files(sound_dir, ".wav", sounds_written);
 
+  // Data files are copied as they are, read whole as the sources are so that a pipe or a
+  // directory given by mistake is named as what it is.
   for (const fs::path& file : options.data) {
-    fs::copy_file(file, data_dir / file.filename(), fs::copy_options::overwrite_existing, error);
-    if (error) {
-      std::fprintf(stderr, "%s:0: cannot copy: %s\n", file.string().c_str(),
-                   error.message().c_str());
+    std::string bytes;
+    if (!read_text(file, bytes)) {
+      ok = false;
+    } else if (!write_bytes(data_dir / file.filename(),
+                            std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      std::fprintf(stderr, "%s:0: cannot copy to %s\n", file.string().c_str(),
+                   data_dir.string().c_str());
       ok = false;
     }
   }
