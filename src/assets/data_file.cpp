@@ -8,8 +8,7 @@
 #include "assets/rounding.h"
 #include "platform/platform.h"
 
-DataFile::DataFile(std::string_view game_path)
-    : file_(std::fopen(host_path(game_path).c_str(), "r")) {}
+DataFile::DataFile(std::string_view game_path) : file_(open_game_file(game_path, "r")) {}
 
 DataFile::DataFile(std::FILE* file) : file_(file) {}
 

@@ -75,7 +75,7 @@ std::string sprite_frame_path(std::string_view base_path, size_t frame) {
 
 void read_frame_size(const std::string& game_path, uint32_t& width, uint32_t& height) {
   std::array<unsigned char, 26> bytes{};
-  if (std::FILE* file = std::fopen(host_path(game_path).c_str(), "rb")) {
+  if (std::FILE* file = open_game_file(game_path, "rb")) {
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     (void)got;
     std::fclose(file);

@@ -10,16 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/files.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr size_t kHeadersSize = 54;  // 14-byte file header + 40-byte information header
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// A file that could not be opened: missing, or not a regular file at all.
+BmpOutcome refused(FileRefusal refusal) {
+  BmpOutcome outcome;
+  const bool missing = refusal == FileRefusal::kMissing || refusal == FileRefusal::kCannotRead;
+  outcome.fault = missing ? BmpFault::kCannotOpen : BmpFault::kNotAFile;
+  outcome.value = static_cast<uint32_t>(refusal);
+  return outcome;
+}
 
 uint32_t read_u16(const unsigned char* p) {
   return p[0] | (p[1] << 8);
@@ -120,15 +125,17 @@ void convert_row(const unsigned char* bytes, uint32_t* out, uint32_t width, uint
 }  // namespace
 
 BmpOutcome inspect_bmp(const std::string& host_file) {
-  const File file(std::fopen(host_file.c_str(), "rb"));
-  if (!file) return fault(BmpFault::kCannotOpen);
+  FileRefusal refusal = FileRefusal::kNone;
+  const OpenedFile file = open_regular_file(host_file, "rb", &refusal);
+  if (!file) return refused(refusal);
   BmpHeader header;
   return read_header(file.get(), header);
 }
 
 BmpOutcome read_bmp(const std::string& host_file, uint32_t* slot, size_t slot_words) {
-  const File file(std::fopen(host_file.c_str(), "rb"));
-  if (!file) return fault(BmpFault::kCannotOpen);
+  FileRefusal refusal = FileRefusal::kNone;
+  const OpenedFile file = open_regular_file(host_file, "rb", &refusal);
+  if (!file) return refused(refusal);
   BmpHeader header;
   BmpOutcome outcome = read_header(file.get(), header);
   if (outcome.fault != BmpFault::kNone) return outcome;
@@ -169,6 +176,8 @@ std::string describe_bmp_fault(const BmpOutcome& outcome) {
       return "read";
     case BmpFault::kCannotOpen:
       return "cannot open the file";
+    case BmpFault::kNotAFile:
+      return describe_file_refusal(static_cast<FileRefusal>(outcome.value));
     case BmpFault::kNotBmp:
       return "not a BMP file";
     case BmpFault::kShortHeader:

@@ -1,9 +1,41 @@
-// The mixer's voices: taken free first and oldest when none is free, summed in 32 bits and
-// clipped once, so many sounds at once grow loud but never wrap round into noise.
+// The mixer's voices: taken free first and oldest when none is free, summed in floating point
+// and held under a ceiling by a limiter, so many sounds at once grow loud but never clip. A
+// voice that is cut fades out rather than clicking off, and the starts of one sound in one
+// frame merge rather than stack.
 #include "platform/internal/mixer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
+
+namespace {
+
+// A merged start's gain is reached over this many samples, a ramp too short to hear as a swell.
+constexpr double kGainStep = 1.0 / 64;
+// The limiter's follower: within a millisecond on the way up, a tenth of a second down.
+const double kLimitAttack = 1 - std::exp(-1.0 / 48.0);
+const double kLimitRelease = 1 - std::exp(-1.0 / 4800.0);
+// How far a loop's opening is searched for a zero crossing: 10 ms.
+constexpr uint32_t kZeroSearch = 480;
+
+// The first sample of `samples` at or next to a zero crossing within the search, else 0.
+uint32_t first_zero_crossing(const int16_t* samples, uint32_t length) {
+  if (samples[0] == 0) return 0;
+  const uint32_t end = std::min(length, kZeroSearch);
+  for (uint32_t i = 1; i < end; ++i) {
+    if (samples[i] == 0) return i;
+    if ((samples[i] < 0) != (samples[i - 1] < 0))
+      return std::abs(samples[i]) < std::abs(samples[i - 1]) ? i : i - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double Mixer::merged_gain(int starts) {
+  return 1 + 0.3 * (1 - 1.0 / std::max(starts, 1));
+}
 
 Mixer::Voice* Mixer::free_or_oldest_voice() {
   Voice* oldest = &voices_[0];
@@ -14,37 +46,57 @@ Mixer::Voice* Mixer::free_or_oldest_voice() {
   return oldest;
 }
 
+bool Mixer::merge_start(int sound) {
+  for (Voice& voice : voices_) {
+    if (voice.samples != nullptr && voice.sound == sound && !voice.loop &&
+        voice.started < kMergeSamples) {
+      voice.target_gain = merged_gain(++voice.merged);
+      return true;
+    }
+  }
+  return false;
+}
+
 void Mixer::start(int sound, const int16_t* samples, size_t length, bool loop) {
   if (samples == nullptr || length == 0) return;
   if (loop) {
     for (Voice& voice : voices_) {
       // A loop that was let go but is still fading comes back rather than starting again.
       if (voice.samples != nullptr && voice.sound == sound && voice.loop) {
-        voice.release_left = 0;
+        voice.fade_left = 0;
         return;
       }
     }
+  } else if (merge_start(sound)) {
+    return;
   }
   Voice& voice = *free_or_oldest_voice();
+  if (voice.samples != nullptr) {
+    Voice& cut = cut_[&voice - voices_];
+    cut = voice;
+    cut.fade_left = cut.fade_length = kCutSamples;
+  }
+  voice = Voice{};
   voice.samples = samples;
   voice.length = static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX));
-  voice.position = 0;
+  voice.position = loop ? first_zero_crossing(samples, voice.length) : 0;
   voice.sound = sound;
   voice.loop = loop;
-  voice.release_left = 0;
   voice.order = ++starts_;
 }
 
 void Mixer::release(int sound) {
   for (Voice& voice : voices_) {
-    if (voice.samples != nullptr && voice.sound == sound && voice.loop && voice.release_left == 0)
-      voice.release_left = kReleaseSamples;
+    if (voice.samples != nullptr && voice.sound == sound && voice.loop && voice.fade_left == 0)
+      voice.fade_left = voice.fade_length = kReleaseSamples;
   }
 }
 
 void Mixer::stop(int sound) {
-  for (Voice& voice : voices_) {
-    if (voice.sound == sound) voice = Voice{};
+  for (Voice* voices : {voices_, cut_}) {
+    for (Voice* voice = voices; voice != voices + kVoices; ++voice) {
+      if (voice->sound == sound) *voice = Voice{};
+    }
   }
 }
 
@@ -60,12 +112,14 @@ int Mixer::active_voices() const {
                     [](const Voice& voice) { return voice.samples != nullptr; }));
 }
 
-int32_t Mixer::next_sample(Voice& voice) {
-  int32_t sample = voice.samples[voice.position];
-  if (voice.release_left > 0) {
-    sample = static_cast<int32_t>(static_cast<int64_t>(sample) * voice.release_left /
-                                  static_cast<int64_t>(kReleaseSamples));
-    if (--voice.release_left == 0) {
+double Mixer::next_sample(Voice& voice) {
+  if (voice.gain < voice.target_gain)
+    voice.gain = std::min(voice.target_gain, voice.gain + kGainStep);
+  double sample = voice.samples[voice.position] * voice.gain;
+  if (voice.started < kMergeSamples) ++voice.started;
+  if (voice.fade_left > 0) {
+    sample = sample * voice.fade_left / voice.fade_length;
+    if (--voice.fade_left == 0) {
       voice = Voice{};
       return sample;
     }
@@ -79,14 +133,29 @@ int32_t Mixer::next_sample(Voice& voice) {
   return sample;
 }
 
+double Mixer::mix_effects() {
+  double sum = 0;
+  for (Voice* voices : {voices_, cut_}) {
+    for (Voice* voice = voices; voice != voices + kVoices; ++voice) {
+      if (voice->samples != nullptr) sum += next_sample(*voice);
+    }
+  }
+  return sum;
+}
+
+double Mixer::limit(double level) {
+  const double size = std::abs(level);
+  peak_ += (size - peak_) * (size > peak_ ? kLimitAttack : kLimitRelease);
+  double gain = peak_ > kCeiling ? kCeiling / peak_ : 1;
+  if (size * gain > kCeiling) gain = kCeiling / size;
+  return level * gain;
+}
+
 void Mixer::mix(int16_t* out, size_t frames, int channels) {
   const size_t width = channels > 0 ? static_cast<size_t>(channels) : 1;
   for (size_t i = 0; i < frames; ++i) {
-    int32_t sum = 0;
-    for (Voice& voice : voices_) {
-      if (voice.samples != nullptr) sum += next_sample(voice);
-    }
-    const auto sample = static_cast<int16_t>(muted_ ? 0 : std::clamp(sum, -32768, 32767));
+    const double level = limit(mix_effects());
+    const auto sample = static_cast<int16_t>(muted_ ? 0 : std::lround(level));
     std::fill_n(out + i * width, width, sample);
   }
 }

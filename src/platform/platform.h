@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,11 @@ void seed_random(double seed);
 // The game names its files with "\" between directories, relative to the working directory.
 // This is the one place that turns such a name into a path of the host's file system.
 std::string host_path(std::string_view game_path);
+
+// Opens a game file for reading with fopen's `mode`, but only a regular file: for a directory,
+// a named pipe or a device it returns null at once, as for a missing file, rather than waiting
+// on it or reading nonsense. The caller closes what it gets with fclose.
+std::FILE* open_game_file(std::string_view game_path, const char* mode = "rb");
 
 // ---- Images -------------------------------------------------------------------------------
 //

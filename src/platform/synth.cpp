@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kRate = kSynthRate;
 constexpr double kMaxDuration = kMaxSynthSeconds;
+// The DC blocker's pole: a high pass at 20 Hz, below anything the sounds mean to play.
+const double kDcKeep = std::exp(-2 * std::numbers::pi * 20 / kRate);
 
 std::string where(const std::string& path, int line) {
   return path + ":" + std::to_string(line) + ": ";
@@ -144,16 +146,46 @@ double next_noise(uint32_t& state) {
   return static_cast<double>(state >> 8) / 8388608.0 - 1;
 }
 
-double wave_at(Wave wave, double phase, double duty, double held_noise) {
+// The correction that rounds off a jump of 2 at phase 0 for a wave whose phase moves `step` a
+// sample (a polynomial band-limited step): the jump is spread over the samples either side of
+// it, so the harmonics above the rate's half no longer fold back as audible whistles.
+double smoothed_jump(double phase, double step) {
+  if (step <= 0) return 0;
+  if (phase < step) {
+    const double x = phase / step;
+    return x + x - x * x - 1;
+  }
+  if (phase > 1 - step) {
+    const double x = (phase - 1) / step;
+    return x * x + x + x + 1;
+  }
+  return 0;
+}
+
+double wrapped(double phase) {
+  return phase - std::floor(phase);
+}
+
+// Every wave but the noise starts at a zero crossing, so a sound (or a loop) that opens at full
+// level opens without a click, and the square has its own mean taken away, so a narrow pulse
+// puts no offset into the mix.
+double wave_at(Wave wave, double phase, double step, double duty, double held_noise) {
   switch (wave) {
     case Wave::kSine:
       return std::sin(2 * std::numbers::pi * phase);
-    case Wave::kSquare:
-      return phase < duty ? 1 : -1;
-    case Wave::kTriangle:
-      return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-    case Wave::kSaw:
-      return 2 * phase - 1;
+    case Wave::kSquare: {
+      const double naive = phase < duty ? 1 : -1;
+      return naive + smoothed_jump(phase, step) - smoothed_jump(wrapped(phase - duty), step) -
+             (2 * duty - 1);
+    }
+    case Wave::kTriangle: {
+      const double shifted = wrapped(phase + 0.25);
+      return shifted < 0.5 ? 4 * shifted - 1 : 3 - 4 * shifted;
+    }
+    case Wave::kSaw: {
+      const double shifted = wrapped(phase + 0.5);
+      return 2 * shifted - 1 - smoothed_jump(shifted, step);
+    }
     case Wave::kNoise:
       return held_noise;
   }
@@ -230,10 +262,15 @@ size_t add_voice(SynthVoice& voice, std::span<double> mix) {
   const size_t count = std::min(mix.size(), voice.length - std::min(voice.position, voice.length));
   for (size_t i = 0; i < count; ++i, ++voice.position) {
     const double t = static_cast<double>(voice.position) / kRate;
-    const double raw = wave_at(layer.wave, voice.phase, layer.duty, voice.held_noise);
+    const double step = pitch_at(layer, t, voice.seconds) / kRate;
+    const double raw = wave_at(layer.wave, voice.phase, step, layer.duty, voice.held_noise);
     voice.filtered += voice.smoothing * (raw - voice.filtered);
-    mix[i] += voice.filtered * envelope_at(layer, t, voice.seconds) * layer.volume * voice.gain;
-    voice.phase += pitch_at(layer, t, voice.seconds) / kRate;
+    const double level = voice.filtered * envelope_at(layer, t, voice.seconds);
+    // A gentle high pass takes out what offset the envelope and the filter leave.
+    voice.blocked = level - voice.last_level + kDcKeep * voice.blocked;
+    voice.last_level = level;
+    mix[i] += voice.blocked * layer.volume * voice.gain;
+    voice.phase += step;
     if (voice.phase >= 1) {
       voice.phase -= std::floor(voice.phase);
       voice.held_noise = next_noise(voice.noise);

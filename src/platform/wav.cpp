@@ -1,5 +1,6 @@
-// Loads the game's sound files: RIFF WAVE with 8- or 16-bit PCM, mono or stereo, at any common
-// rate, converted once into mono 16-bit samples at the mixing rate. Sound files are content a
+// Loads the game's sound files: RIFF WAVE with 8- or 16-bit PCM (plain or in the extensible
+// format many editors write), mono or stereo, at any common rate, converted once into mono
+// 16-bit samples at the mixing rate. Sound files are content a
 // modder may replace, so whatever a file claims, nothing is read outside its bytes and nothing
 // larger than a few megabytes is ever allocated.
 #include "platform/internal/wav.h"
@@ -8,16 +9,17 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/internal/files.h"
+
 namespace {
 
 constexpr uint32_t kMinRate = 8000;
 constexpr uint32_t kMaxRate = 192000;
 constexpr uint16_t kPcmFormat = 1;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr uint32_t kExtensibleFormat = 0xFFFE;
+// The tail every standard sub-format's GUID shares after its format code.
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 uint32_t read_u16(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
@@ -42,7 +44,16 @@ struct WavFormat {
 
 WavOutcome read_format(const uint8_t* chunk, uint32_t size, WavFormat& format) {
   if (size < 16) return fault(WavFault::kChunkSize, size);
-  const uint32_t tag = read_u16(chunk);
+  uint32_t tag = read_u16(chunk);
+  // The extensible format names its samples' format in a sub-format GUID, after 8 bytes of
+  // its own (valid bits, channel mask); its PCM is plain PCM.
+  if (tag == kExtensibleFormat) {
+    if (size < 40 || read_u16(chunk + 16) < 22) return fault(WavFault::kFormat, tag);
+    const uint8_t* guid = chunk + 24;
+    if (std::memcmp(guid + 2, kSubFormatTail, sizeof kSubFormatTail) != 0)
+      return fault(WavFault::kFormat, kExtensibleFormat);
+    tag = read_u16(guid);
+  }
   if (tag != kPcmFormat) return fault(WavFault::kFormat, tag);
   format.channels = read_u16(chunk + 2);
   format.rate = read_u32(chunk + 4);
@@ -53,7 +64,7 @@ WavOutcome read_format(const uint8_t* chunk, uint32_t size, WavFormat& format) {
   if (format.rate < kMinRate || format.rate > kMaxRate) return fault(WavFault::kRate, format.rate);
   format.frame_bytes = format.channels * format.bits / 8;
   const uint32_t block_align = read_u16(chunk + 12);
-  if (block_align != format.frame_bytes) return fault(WavFault::kFormat, block_align);
+  if (block_align != format.frame_bytes) return fault(WavFault::kBlockAlign, block_align);
   return {};
 }
 
@@ -129,19 +140,50 @@ WavOutcome decode_wav(const uint8_t* bytes, size_t size, std::vector<int16_t>& s
 }
 
 WavOutcome read_wav(const std::string& host_file, std::vector<int16_t>& samples) {
-  const File file(std::fopen(host_file.c_str(), "rb"));
-  if (!file) return fault(WavFault::kCannotOpen);
+  FileRefusal refusal = FileRefusal::kNone;
+  const OpenedFile file = open_regular_file(host_file, "rb", &refusal);
+  if (!file) {
+    const bool missing = refusal == FileRefusal::kMissing || refusal == FileRefusal::kCannotRead;
+    return fault(missing ? WavFault::kCannotOpen : WavFault::kNotAFile,
+                 static_cast<uint32_t>(refusal));
+  }
   // The file's length sizes the buffer; a file that grows meanwhile is read only that far, and
   // one byte more than the limit tells a file at the limit from a larger one.
   long length = -1;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
-  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return fault(WavFault::kCannotOpen);
+  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    return fault(WavFault::kCannotOpen, static_cast<uint32_t>(FileRefusal::kCannotRead));
   if (static_cast<unsigned long>(length) > kMaxWavBytes) return fault(WavFault::kTooLarge);
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (std::ferror(file.get())) return fault(WavFault::kCannotOpen);
+  if (std::ferror(file.get()))
+    return fault(WavFault::kCannotOpen, static_cast<uint32_t>(FileRefusal::kCannotRead));
   return decode_wav(bytes.data(), got, samples);
 }
+
+namespace {
+
+// The formats a modder's editor may write, named so the fault says what the file holds.
+std::string describe_format(uint32_t tag) {
+  const std::string only = " (only 8- and 16-bit PCM plays)";
+  switch (tag) {
+    case 2:
+    case 0x11:
+      return "ADPCM-compressed samples" + only;
+    case 3:
+      return "floating-point samples" + only;
+    case 6:
+    case 7:
+      return "telephone-compressed (A-law or mu-law) samples" + only;
+    case 0x55:
+      return "MP3-compressed samples" + only;
+    case kExtensibleFormat:
+      return "an extensible format of no standard sub-format" + only;
+  }
+  return "an unknown sample format " + std::to_string(tag) + only;
+}
+
+}  // namespace
 
 std::string describe_wav_fault(const WavOutcome& outcome) {
   const std::string value = std::to_string(outcome.value);
@@ -149,9 +191,10 @@ std::string describe_wav_fault(const WavOutcome& outcome) {
     case WavFault::kNone:
       return "a readable sound";
     case WavFault::kCannotOpen:
-      return "cannot be read";
+    case WavFault::kNotAFile:
+      return describe_file_refusal(static_cast<FileRefusal>(outcome.value));
     case WavFault::kTooLarge:
-      return "larger than " + std::to_string(kMaxWavBytes) + " bytes";
+      return "larger than " + std::to_string(kMaxWavBytes >> 20) + " MiB";
     case WavFault::kNotWav:
       return "not a WAV file";
     case WavFault::kChunkSize:
@@ -159,17 +202,23 @@ std::string describe_wav_fault(const WavOutcome& outcome) {
     case WavFault::kNoFormat:
       return "no format chunk before the samples";
     case WavFault::kFormat:
-      return "unsupported sample format " + value + " (only 8- and 16-bit PCM)";
+      return describe_format(outcome.value);
     case WavFault::kChannels:
-      return "unsupported channel count " + value + " (only 1 or 2)";
+      return value + " channels (only mono or stereo plays)";
     case WavFault::kBits:
-      return "unsupported " + value + " bits a sample (only 8 or 16)";
+      return value + "-bit samples (only 8- and 16-bit PCM plays)";
+    case WavFault::kBlockAlign:
+      return "a frame size of " + value + " bytes that its channels and samples do not make";
     case WavFault::kRate:
-      return "unsupported sample rate " + value;
+      return "unsupported sample rate " + value + " (8000 to 192000 Hz play)";
     case WavFault::kNoData:
       return "no samples";
-    case WavFault::kTooLong:
-      return "longer than " + std::to_string(kMaxSoundSamples / kSoundRate) + " seconds";
+    case WavFault::kTooLong: {
+      char length[32];
+      std::snprintf(length, sizeof length, "%.1f", outcome.value / static_cast<double>(kSoundRate));
+      return "longer than " + std::to_string(kMaxSoundSamples / kSoundRate) + " seconds (" +
+             length + " s)";
+    }
   }
   return "unknown fault";
 }

@@ -14,6 +14,7 @@
 
 #include "assets/data_file.h"
 #include "assets/sounds.h"
+#include "platform/internal/mixer.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
@@ -176,7 +177,8 @@ TEST(WavReader, ReadsEveryCompiledSoundOfTheGame) {
     int peak = 0;
     for (const int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 1000) << path;
-    EXPECT_LT(peak, 16000) << path << " would drown the others";
+    // Alone, no effect reaches the mixer's limiter: it is there for stacks of them.
+    EXPECT_LT(peak, Mixer::kCeiling) << path << " would drown the others";
   }
 }
 

@@ -1,9 +1,12 @@
 // The mixer as the audio callback and the replay render both run it: voices taken free first
-// and oldest when full, sums clipped to the sample range, sounds ending inside a buffer, loops
-// let go with a fade, and the mute that keeps time.
+// and oldest when full (the old one fading out), loud sums held under the limiter's ceiling,
+// starts of one sound in one frame merged, sounds ending inside a buffer, loops that open at a
+// zero crossing and are let go with a fade, and the mute that keeps time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/internal/mixer.h"
@@ -40,7 +43,7 @@ TEST(Mixer, ASoundEndingMidBufferLeavesSilenceAndFreesItsVoice) {
   EXPECT_EQ(mixer.active_voices(), 0);
 }
 
-TEST(Mixer, SumsVoicesAndClipsToTheSampleRange) {
+TEST(Mixer, SumsVoicesAndHoldsLoudSumsAtTheCeiling) {
   Mixer mixer;
   const std::vector<int16_t> loud = constant(30000, 4);
   const std::vector<int16_t> low = constant(-30000, 4);
@@ -50,10 +53,10 @@ TEST(Mixer, SumsVoicesAndClipsToTheSampleRange) {
   EXPECT_EQ(mix(mixer, 4), constant(14, 4));
   mixer.start(0, loud.data(), 4, false);
   mixer.start(1, loud.data(), 4, false);
-  EXPECT_EQ(mix(mixer, 4), constant(32767, 4));
+  EXPECT_EQ(mix(mixer, 4), constant(Mixer::kCeiling, 4));
   mixer.start(0, low.data(), 4, false);
   mixer.start(1, low.data(), 4, false);
-  EXPECT_EQ(mix(mixer, 4), constant(-32768, 4));
+  EXPECT_EQ(mix(mixer, 4), constant(-Mixer::kCeiling, 4));
 }
 
 TEST(Mixer, AFullMixerStealsTheOldestVoice) {
@@ -69,9 +72,12 @@ TEST(Mixer, AFullMixerStealsTheOldestVoice) {
   EXPECT_FALSE(mixer.playing(0));
   EXPECT_TRUE(mixer.playing(1));
   EXPECT_TRUE(mixer.playing(Mixer::kVoices));
-  // Sum of 2..kVoices+1.
+  // Sum of 2..kVoices+1, and sound 0's 1 fading out beside it rather than cut off.
   const int expected = (Mixer::kVoices + 1) * (Mixer::kVoices + 2) / 2 - 1;
-  EXPECT_EQ(mix(mixer, 1)[0], expected);
+  const std::vector<int16_t> out = mix(mixer, Mixer::kCutSamples + 1);
+  EXPECT_EQ(out[0], expected + 1);
+  for (size_t i = 1; i < out.size(); ++i) EXPECT_LE(out[i], out[i - 1]) << i;
+  EXPECT_EQ(out[Mixer::kCutSamples], expected);
 }
 
 TEST(Mixer, ManyRequestsInOneFrameKeepTheNewestAndStayInRange) {
@@ -80,8 +86,56 @@ TEST(Mixer, ManyRequestsInOneFrameKeepTheNewestAndStayInRange) {
   for (int i = 0; i < 200; ++i) mixer.start(i % 20, clip.data(), clip.size(), false);
   EXPECT_EQ(mixer.active_voices(), Mixer::kVoices);
   for (int i = 200 - Mixer::kVoices; i < 200; ++i) EXPECT_TRUE(mixer.playing(i % 20));
-  EXPECT_EQ(mix(mixer, 50), constant(32767, 50));
+  for (const int16_t sample : mix(mixer, 50)) EXPECT_EQ(sample, Mixer::kCeiling);
   EXPECT_EQ(mixer.active_voices(), 0);
+}
+
+// The aliens' opening volley: one sound started many times in one frame plays as one voice, a
+// little louder than one start and far from the stack's sum; a start a frame later is a voice
+// of its own.
+TEST(Mixer, StartsOfOneSoundInOneFrameMergeIntoOneLouderVoice) {
+  const std::vector<int16_t> clip = constant(1000, 2000);
+  for (const int starts : {1, 2, 5, 40}) {
+    SCOPED_TRACE(starts);
+    Mixer mixer;
+    mixer.start(7, clip.data(), clip.size(), false);
+    mix(mixer, Mixer::kMergeSamples / 2);
+    for (int i = 1; i < starts; ++i) mixer.start(7, clip.data(), clip.size(), false);
+    EXPECT_EQ(mixer.active_voices(), 1);
+    const std::vector<int16_t> out = mix(mixer, 200);
+    const int settled = out.back();
+    EXPECT_EQ(settled, std::lround(1000 * Mixer::merged_gain(starts)));
+    // Never a jump: the louder level is reached a little at a time.
+    for (size_t i = 1; i < out.size(); ++i) EXPECT_LE(std::abs(out[i] - out[i - 1]), 16) << i;
+  }
+  EXPECT_LT(Mixer::merged_gain(1000), 1.5);
+  EXPECT_GT(Mixer::merged_gain(2), Mixer::merged_gain(1));
+
+  Mixer mixer;
+  mixer.start(7, clip.data(), clip.size(), false);
+  mix(mixer, Mixer::kMergeSamples);
+  mixer.start(7, clip.data(), clip.size(), false);
+  EXPECT_EQ(mixer.active_voices(), 2);
+  EXPECT_EQ(mix(mixer, 1)[0], 2000);
+}
+
+// A limiter that acts like one: a loud burst is held under the ceiling from its first sample,
+// and a quiet sound a second later plays at its own level again.
+TEST(Mixer, TheLimiterHoldsBurstsUnderTheCeilingAndLetsGoAfter) {
+  Mixer mixer;
+  std::vector<int16_t> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(std::lround(30000 * std::sin(static_cast<double>(i) / 7)));
+  for (int sound = 0; sound < 4; ++sound) mixer.start(sound, tone.data(), tone.size(), false);
+  const std::vector<int16_t> burst = mix(mixer, tone.size());
+  int peak = 0;
+  for (const int16_t s : burst) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_LE(peak, Mixer::kCeiling);
+  EXPECT_GT(peak, Mixer::kCeiling * 9 / 10);
+  mix(mixer, 48000);
+  const std::vector<int16_t> quiet = constant(1000, 10);
+  mixer.start(9, quiet.data(), quiet.size(), false);
+  EXPECT_EQ(mix(mixer, 10), quiet);
 }
 
 TEST(Mixer, ALoopRepeatsNeverDoublesAndFadesOutWhenLetGo) {
@@ -100,6 +154,18 @@ TEST(Mixer, ALoopRepeatsNeverDoublesAndFadesOutWhenLetGo) {
   EXPECT_GT(fade[0], 0);
   for (size_t i = Mixer::kReleaseSamples; i < fade.size(); ++i) EXPECT_EQ(fade[i], 0) << i;
   EXPECT_FALSE(mixer.playing(5));
+}
+
+// A loop whose opening is far from zero starts where it crosses zero; one that never crosses
+// within its opening starts at its first sample.
+TEST(Mixer, ALoopStartsAtTheZeroCrossingOfItsOpening) {
+  Mixer mixer;
+  const std::vector<int16_t> clip = {-2000, -900, 300, 1500, 2500, 1000};
+  mixer.start(3, clip.data(), clip.size(), true);
+  EXPECT_EQ(mix(mixer, 6), (std::vector<int16_t>{300, 1500, 2500, 1000, -2000, -900}));
+  const std::vector<int16_t> high = constant(700, 1000);
+  mixer.start(4, high.data(), high.size(), true);
+  EXPECT_EQ(mix(mixer, 1)[0], 700 + 300);
 }
 
 TEST(Mixer, HoldingALoopAgainWhileItFadesKeepsIt) {

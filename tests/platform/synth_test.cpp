@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,6 +111,66 @@ TEST(Synth, LevelsBecomeClippedRoundedSamples) {
   EXPECT_EQ(to_sample(3), 32767);
   EXPECT_EQ(to_sample(-3), -32767);
   EXPECT_EQ(to_sample(0.5), 16384);
+}
+
+// Energy of `samples` (Hann windowed) in the DFT bins further than three bins from any
+// harmonic of a tone whose harmonics fall every `spacing` bins: what aliasing puts there.
+double energy_between_harmonics(const std::vector<double>& samples, size_t spacing) {
+  const size_t n = samples.size();
+  double between = 0;
+  for (size_t bin = 1; bin < n / 2; ++bin) {
+    const size_t off = bin % spacing;
+    if (off <= 3 || off >= spacing - 3) continue;
+    double re = 0;
+    double im = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double at = static_cast<double>(i) / static_cast<double>(n);
+      const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * at);
+      const double angle = 2 * std::numbers::pi * static_cast<double>(bin) * at;
+      re += samples[i] * window * std::cos(angle);
+      im -= samples[i] * window * std::sin(angle);
+    }
+    between += re * re + im * im;
+  }
+  return between;
+}
+
+// A high square and saw keep what folds back under the rate's half far below what the plain
+// waves give, the square's narrow pulse carries no offset, and the waves but noise open at zero.
+TEST(Synth, SquareAndSawAreBandLimitedCentredAndOpenAtZero) {
+  constexpr size_t kLength = 4800;  // 10 Hz bins
+  constexpr double kPitch = 3110;   // harmonics every 311 bins
+  for (const Wave wave : {Wave::kSquare, Wave::kSaw}) {
+    SCOPED_TRACE(static_cast<int>(wave));
+    SoundLayer layer;
+    layer.wave = wave;
+    layer.pitch_from = layer.pitch_to = kPitch;
+    layer.attack = layer.release = 0;
+    layer.duty = 0.5;
+    std::vector<double> voiced = render_whole(layer, kLength);
+    std::vector<double> plain(kLength);
+    for (size_t i = 0; i < kLength; ++i) {
+      const double phase = std::fmod(kPitch * static_cast<double>(i) / kSynthRate, 1.0);
+      plain[i] = 0.5 * (wave == Wave::kSaw ? 2 * phase - 1 : (phase < 0.5 ? 1 : -1));
+    }
+    EXPECT_LT(energy_between_harmonics(voiced, 311), energy_between_harmonics(plain, 311) / 10);
+  }
+
+  SoundLayer pulse;
+  pulse.wave = Wave::kSquare;
+  pulse.pitch_from = pulse.pitch_to = 220;
+  pulse.duty = 0.1;
+  const std::vector<double> narrow = render_whole(pulse, kSynthRate);
+  double sum = 0;
+  for (const double level : narrow) sum += level;
+  EXPECT_LT(std::abs(sum / kSynthRate), 0.001);
+
+  for (const Wave wave : {Wave::kSine, Wave::kTriangle, Wave::kSaw}) {
+    SoundLayer layer;
+    layer.wave = wave;
+    layer.attack = 0;
+    EXPECT_LT(std::abs(render_whole(layer, 10)[0]), 0.02) << static_cast<int>(wave);
+  }
 }
 
 }  // namespace

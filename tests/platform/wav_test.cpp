@@ -82,6 +82,7 @@ struct HostileCase {
   const char* what;
   void (*spoil)(Bytes& bytes);
   WavFault fault;
+  const char* words = nullptr;  // what the description must say, where it matters
 };
 
 const HostileCase kHostile[] = {
@@ -96,20 +97,24 @@ const HostileCase kHostile[] = {
     {"format chunk too short", [](Bytes& b) { put_u32(b, 16, 8); }, WavFault::kChunkSize},
     {"data chunk past the end", [](Bytes& b) { put_u32(b, 40, 1000); }, WavFault::kChunkSize},
     {"data size of a stream", [](Bytes& b) { put_u32(b, 40, 0xFFFFFFFFu); }, WavFault::kChunkSize},
-    {"float samples", [](Bytes& b) { put_u16(b, 20, 3); }, WavFault::kFormat},
-    {"extensible format", [](Bytes& b) { put_u16(b, 20, 0xFFFE); }, WavFault::kFormat},
-    {"compressed", [](Bytes& b) { put_u16(b, 20, 2); }, WavFault::kFormat},
+    {"float samples", [](Bytes& b) { put_u16(b, 20, 3); }, WavFault::kFormat, "floating-point"},
+    {"extensible without its extension", [](Bytes& b) { put_u16(b, 20, 0xFFFE); },
+     WavFault::kFormat, "extensible format"},
+    {"compressed", [](Bytes& b) { put_u16(b, 20, 2); }, WavFault::kFormat, "ADPCM"},
+    {"a format no one knows", [](Bytes& b) { put_u16(b, 20, 0x1234); }, WavFault::kFormat,
+     "an unknown sample format 4660"},
     {"24-bit samples",
      [](Bytes& b) {
        put_u16(b, 34, 24);
        put_u16(b, 32, 3);
      },
-     WavFault::kBits},
+     WavFault::kBits, "24-bit samples"},
     {"no channels", [](Bytes& b) { put_u16(b, 22, 0); }, WavFault::kChannels},
     {"six channels", [](Bytes& b) { put_u16(b, 22, 6); }, WavFault::kChannels},
     {"rate of 0", [](Bytes& b) { put_u32(b, 24, 0); }, WavFault::kRate},
     {"rate of 4 GHz", [](Bytes& b) { put_u32(b, 24, 0xFFFFFFFFu); }, WavFault::kRate},
-    {"block align that lies", [](Bytes& b) { put_u16(b, 32, 64); }, WavFault::kFormat},
+    {"block align that lies", [](Bytes& b) { put_u16(b, 32, 64); }, WavFault::kBlockAlign,
+     "a frame size of 64 bytes"},
     {"samples before the format",
      [](Bytes& b) {
        // Swap the two chunk tags: "data" now comes first.
@@ -138,7 +143,7 @@ const HostileCase kHostile[] = {
        b.resize(44 + frames, 128);
        put_u32(b, 4, static_cast<uint32_t>(b.size() - 8));
      },
-     WavFault::kTooLong},
+     WavFault::kTooLong, "longer than 10 seconds (11.0 s)"},
 };
 
 TEST(WavReader, RefusesHostileFilesAndLeavesTheSamplesAlone) {
@@ -148,8 +153,57 @@ TEST(WavReader, RefusesHostileFilesAndLeavesTheSamplesAlone) {
     std::vector<int16_t> samples = {42};
     const WavOutcome outcome = decode(bytes, samples);
     EXPECT_EQ(outcome.fault, c.fault) << c.what << ": " << describe_wav_fault(outcome);
+    if (c.words != nullptr) {
+      EXPECT_NE(describe_wav_fault(outcome).find(c.words), std::string::npos)
+          << c.what << ": " << describe_wav_fault(outcome);
+    }
     EXPECT_EQ(samples, std::vector<int16_t>{42}) << c.what;
   }
+}
+
+// The extensible header many editors write: a 40-byte format chunk whose sub-format GUID names
+// the samples. With PCM it reads as plain PCM does; with floats it is refused as floats.
+Bytes extensible_wav(uint16_t sub_format, const std::vector<int16_t>& stereo) {
+  Bytes bytes = encode_wav(stereo.data(), stereo.size(), 2, kSoundRate);
+  // Size of the extension, valid bits, channel mask, then the GUID: its format code and the
+  // tail every standard sub-format shares.
+  const Bytes extension = {22, 0, 16,   0, 3,    0, 0, 0,    0, 0,    0,    0,
+                           0,  0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  bytes.insert(bytes.begin() + 36, extension.begin(), extension.end());
+  put_u32(bytes, 16, 40);
+  put_u16(bytes, 20, 0xFFFE);
+  put_u16(bytes, 44, sub_format);
+  put_u32(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+  return bytes;
+}
+
+TEST(WavReader, ReadsExtensiblePcmAndNamesWhatElseItHolds) {
+  std::vector<int16_t> read;
+  ASSERT_EQ(decode(extensible_wav(1, {100, 300, -200, -400}), read).fault, WavFault::kNone);
+  EXPECT_EQ(read, (std::vector<int16_t>{200, -300}));
+  const WavOutcome floats = decode(extensible_wav(3, {100, 300}), read);
+  EXPECT_EQ(floats.fault, WavFault::kFormat);
+  EXPECT_NE(describe_wav_fault(floats).find("floating-point"), std::string::npos);
+  Bytes odd = extensible_wav(1, {100, 300});
+  odd[47] = 0x77;  // a GUID of some other family
+  EXPECT_EQ(decode(odd, read).fault, WavFault::kFormat);
+  EXPECT_EQ(read, (std::vector<int16_t>{200, -300}));
+}
+
+// Ten seconds at any common rate, mono or stereo: six seconds of stereo at 192 kHz (4.6 MB)
+// play, ten and a half seconds of it do not, for its length and not its bytes.
+TEST(WavReader, TheCapIsTenSecondsWhateverTheRateAndChannels) {
+  auto stereo_at_192k = [](double seconds) {
+    const auto frames = static_cast<size_t>(seconds * 192000);
+    std::vector<int16_t> samples(frames * 2, 1000);
+    return encode_wav(samples.data(), samples.size(), 2, 192000);
+  };
+  std::vector<int16_t> read;
+  ASSERT_EQ(decode(stereo_at_192k(6), read).fault, WavFault::kNone);
+  EXPECT_EQ(read.size(), static_cast<size_t>(6 * kSoundRate));
+  const Bytes too_long = stereo_at_192k(10.5);
+  ASSERT_LT(too_long.size(), kMaxWavBytes);
+  EXPECT_EQ(decode(too_long, read).fault, WavFault::kTooLong);
 }
 
 TEST(WavReader, RefusesHugeAndMissingFilesBeforeReadingThem) {

@@ -1,5 +1,6 @@
 // The asset compiler's BMP files must read back through the game's own loader pixel for pixel
 // at every depth it writes, and a broken source must be reported by file and line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,32 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
   std::ifstream copied(dir_ / "out" / "data" / "weapon.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(copied)), {});
   EXPECT_EQ(bytes, "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n");
+}
+
+// A named pipe or a directory given as a source or a data file is refused at once, named as
+// what it is, under every option.
+TEST_F(AssetCompilerTest, APipeOrADirectoryIsNamedAndNeverWaitedOn) {
+  const fs::path pipe = dir_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path folder = dir_ / "folder.txt";
+  fs::create_directory(folder);
+  struct Case {
+    const fs::path* path;
+    const char* words;
+  };
+  for (const char* option : {"--art", "--sound", "--data"}) {
+    for (const Case& c :
+         {Case{&pipe, "a named pipe, not a file"}, Case{&folder, "a directory, not a file"}}) {
+      SCOPED_TRACE(std::string(option) + " " + c.path->string());
+      const RunResult result =
+          run_command("timeout 20 " + kCompiler + " --out " + (dir_ / "out").string() + " " +
+                      option + " " + c.path->string());
+      EXPECT_EQ(result.status, 1) << result.output;
+      EXPECT_NE(result.output.find(c.path->string() + ":0: cannot read the file: " + c.words),
+                std::string::npos)
+          << result.output;
+    }
+  }
 }
 
 // Icons are the first frame magnified by a whole factor and centred on transparency: every

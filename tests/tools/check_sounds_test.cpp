@@ -1,6 +1,7 @@
 // The content check on the sound list: a missing list or a short one is a warning, since the
 // game then plays silence; a listed file that is missing or that the reader refuses, and a name
 // that would leave the sound folder, are faults naming the event.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,34 @@ TEST_F(SoundCheck, ListedFilesThatWillNotPlayAreFaults) {
   }
   EXPECT_EQ(result.output.find("event 1 "), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("event 5 "), std::string::npos) << result.output;
+}
+
+// What editors and accidents leave in the sound folder, each named as what it is: a directory,
+// a named pipe (which the check must not wait on), 24-bit samples in the extensible format.
+TEST_F(SoundCheck, FaultsNameWhatTheFileIs) {
+  write("data/sounds.txt", "4\nfolder\npipe\ndeep\nshot_light\n");
+  fs::create_directory(dir_ / "sound" / "folder.wav");
+  ASSERT_EQ(::mkfifo((dir_ / "sound" / "pipe.wav").c_str(), 0600), 0);
+  // 48 kHz mono, 3 bytes a sample, then the extension: its size, 24 valid bits, a channel
+  // mask and the PCM sub-format's GUID; two samples.
+  const char kDeep[] =
+      "RIFF\0\0\0\0WAVEfmt \x28\0\0\0\xFE\xFF\x01\0\x80\xBB\0\0"
+      "\x80\x32\x02\0\x03\0\x18\0\x16\0\x18\0\x04\0\0\0"
+      "\x01\0\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71"
+      "data\x06\0\0\0\x01\x02\x03\x04\x05\x06";
+  std::string deep(kDeep, sizeof kDeep - 1);
+  deep[4] = static_cast<char>(deep.size() - 8);
+  write("sound/deep.wav", deep);
+  const RunResult result = run_command("timeout 20 " + kTool + " check " + dir_.string());
+  EXPECT_EQ(result.status, 1) << result.output;
+  for (const char* expected :
+       {"event 1 (shot_light): sound file sound/folder.wav is a directory, not a file",
+        "event 2 (shot_medium): sound file sound/pipe.wav is a named pipe, not a file",
+        "event 3 (shot_heavy): sound file sound/deep.wav: 24-bit samples (only 8- and 16-bit "
+        "PCM plays)"}) {
+    EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
+  }
+  EXPECT_EQ(result.output.find("event 4 "), std::string::npos) << result.output;
 }
 
 }  // namespace

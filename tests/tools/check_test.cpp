@@ -227,7 +227,7 @@ TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
          fs::remove(d / "data" / "m0.txt");
          fs::create_directory(d / "data" / "m0.txt");
        },
-       "data/m0.txt: is not a file the game can read"},
+       "data/m0.txt: a directory, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -188,7 +188,7 @@ TEST(ContentCommands, RefuseADirectoryWithoutTheSpriteList) {
 TEST(ToolHelp, EachCommandHasItsManualPage) {
   const ScratchDir scratch("tool");
   const std::string in_scratch = "cd '" + scratch.path().string() + "' && " + kTool;
-  for (const char* command : {"tokens", "bmp", "check", "sheet", "replay", "playtest"}) {
+  for (const char* command : {"tokens", "bmp", "check", "sheet", "replay", "mix", "playtest"}) {
     SCOPED_TRACE(command);
     const RunResult asked = run_command(in_scratch + " help " + command);
     const RunResult flag = run_command(in_scratch + " " + command + " --help");

@@ -22,6 +22,7 @@
 #include "art_source.h"
 #include "bmp_writer.h"
 #include "icon.h"
+#include "platform/internal/files.h"
 #include "platform/internal/synth.h"
 #include "platform/internal/wav.h"
 
@@ -58,11 +59,13 @@ bool parse_options(int argc, char** argv, Options& options) {
   return !options.out.empty();
 }
 
+// Reads a source whole; on a fault prints "SOURCE:0: cannot read the file: why".
 bool read_text(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const FileRefusal refusal = read_regular_file(path.string(), text);
+  if (refusal == FileRefusal::kNone) return true;
+  std::fprintf(stderr, "%s:0: cannot read the file: %s\n", path.string().c_str(),
+               describe_file_refusal(refusal).c_str());
+  return false;
 }
 
 bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -74,10 +77,7 @@ bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 bool read_art(const fs::path& source, ArtSource& art) {
   std::string text;
-  if (!read_text(source, text)) {
-    std::fprintf(stderr, "%s:0: cannot read the file\n", source.string().c_str());
-    return false;
-  }
+  if (!read_text(source, text)) return false;
   std::string error;
   if (!parse_art_source(source.string(), text, art, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -126,10 +126,7 @@ bool compile_art(const fs::path& source, const fs::path& art_dir, std::set<fs::p
 
 bool compile_sound(const fs::path& source, const fs::path& sound_dir, std::set<fs::path>& written) {
   std::string text;
-  if (!read_text(source, text)) {
-    std::fprintf(stderr, "%s:0: cannot read the file\n", source.string().c_str());
-    return false;
-  }
+  if (!read_text(source, text)) return false;
   SoundSource sound;
   std::string error;
   if (!parse_sound_source(source.string(), text, sound, error)) {
@@ -190,11 +187,16 @@ int main(int argc, char** argv) {
   }
   if (ok) remove_stale_files(sound_dir, ".wav", sounds_written);
 
+  // Data files are copied as they are, read whole as the sources are so that a pipe or a
+  // directory given by mistake is named as what it is.
   for (const fs::path& file : options.data) {
-    fs::copy_file(file, data_dir / file.filename(), fs::copy_options::overwrite_existing, error);
-    if (error) {
-      std::fprintf(stderr, "%s:0: cannot copy: %s\n", file.string().c_str(),
-                   error.message().c_str());
+    std::string bytes;
+    if (!read_text(file, bytes)) {
+      ok = false;
+    } else if (!write_bytes(data_dir / file.filename(),
+                            std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      std::fprintf(stderr, "%s:0: cannot copy to %s\n", file.string().c_str(),
+                   data_dir.string().c_str());
       ok = false;
     }
   }

@@ -136,6 +136,7 @@ ReplayResult replay_program(const Script& script, const ReplayOptions& options,
   reset_script_platform(script);
   size_t sounds_traced = 0;
   set_flip_hook([&] {
+    if (options.on_flip) options.on_flip(*state);
     if (trace != nullptr) {
       std::string line = trace_line(*state);
       line.insert(line.size() - 1, ",\"sounds\":" + trace_sounds(sounds_traced));

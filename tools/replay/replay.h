@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct ReplayShot {
 struct ReplayOptions {
   std::string trace_path;  // empty: no trace
   std::vector<ReplayShot> shots;
-  std::string audio_path;  // empty: no sound mix
+  std::string audio_path;                         // empty: no sound mix
+  std::function<void(const GameState&)> on_flip;  // called at every page flip, if set
 };
 
 struct ReplayResult {

@@ -19,6 +19,7 @@
 #include "assets/text.h"
 #include "assets/weapons.h"
 #include "platform/internal/bmp.h"
+#include "platform/internal/files.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "play/level.h"
@@ -64,25 +65,13 @@ std::string last_token(const DataFile& file) {
   return token_at(file.tokens_read());
 }
 
-// The game reads a missing or unreadable file as an empty one; the check says which it was.
+// The game reads a missing or unreadable file as an empty one; the check says which it was:
+// missing, a directory, a named pipe, a device, or a file it may not read.
 bool check_readable(const std::string& game_path, const std::string& file, Findings& findings) {
-  std::error_code error;
-  const fs::path path = host_path(game_path);
-  if (!fs::exists(path, error)) {
-    findings.fault(file, "", "missing");
-    return false;
-  }
-  if (!fs::is_regular_file(path, error)) {
-    findings.fault(file, "", "is not a file the game can read");
-    return false;
-  }
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
-  if (opened == nullptr) {
-    findings.fault(file, "", "cannot be read");
-    return false;
-  }
-  std::fclose(opened);
-  return true;
+  FileRefusal refusal = FileRefusal::kNone;
+  if (open_regular_file(host_path(game_path), "rb", &refusal)) return true;
+  findings.fault(file, "", describe_file_refusal(refusal));
+  return false;
 }
 
 struct SetInfo {
@@ -101,12 +90,13 @@ struct Catalogue {
 void check_frame(const std::string& list, const std::string& where, const std::string& path,
                  uint32_t& width, uint32_t& height, bool first, Findings& findings) {
   const std::string shown = host_path(path);
-  std::error_code error;
-  if (!fs::is_regular_file(host_path(path), error)) {
-    findings.fault(list, where, "frame file " + shown + " is missing");
+  const BmpOutcome header = inspect_bmp(shown);
+  if (header.fault == BmpFault::kCannotOpen || header.fault == BmpFault::kNotAFile) {
+    findings.fault(list, where,
+                   "frame file " + shown + " is " +
+                       describe_file_refusal(static_cast<FileRefusal>(header.value)));
     return;
   }
-  const BmpOutcome header = inspect_bmp(shown);
   if (header.fault != BmpFault::kNone) {
     findings.fault(list, where,
                    "frame file " + shown + " is unreadable: " + describe_bmp_fault(header));
@@ -437,8 +427,8 @@ void check_sounds(Findings& findings, ContentReport& report) {
     const std::string shown = host_path(path);
     std::vector<int16_t> samples;
     const WavOutcome outcome = read_wav(shown, samples);
-    if (!fs::exists(shown, error)) {
-      findings.fault(list, where, "sound file " + shown + " is missing");
+    if (outcome.fault == WavFault::kCannotOpen || outcome.fault == WavFault::kNotAFile) {
+      findings.fault(list, where, "sound file " + shown + " is " + describe_wav_fault(outcome));
     } else if (outcome.fault != WavFault::kNone) {
       findings.fault(list, where, "sound file " + shown + ": " + describe_wav_fault(outcome));
     } else {

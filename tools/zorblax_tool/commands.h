@@ -13,3 +13,4 @@ int run_check(const Args& args);
 int run_sheet(const Args& args);
 int run_replay(const Args& args);
 int run_playtest(const Args& args);
+int run_mix(const Args& args);

@@ -128,6 +128,39 @@ EXIT STATUS
     2   usage error, SCRIPT cannot be read or is malformed, or the working directory is not
         a content directory
 )"},
+    {"mix", R"(NAME
+    zorblax-tool mix - replay a timed input script and measure its sound mix
+
+SYNOPSIS
+    zorblax-tool mix SCRIPT [--audio FILE.wav]
+
+DESCRIPTION
+    Runs SCRIPT as replay does, in the working directory, which must be a content
+    directory, and measures the sound mix the run played:
+      loudness           integrated loudness in LUFS (ITU-R BS.1770: K-weighted, gated)
+      peak               the largest sample in dBFS
+      dc                 the mix's mean as a percentage of full scale, and the sound with
+                         the largest offset of its own
+      first-frame stack  the loudest of the sounds started more than once in the first
+                         frame of a level that starts any (the aliens' opening volley),
+                         rendered alone through the mixer, and one of them alone
+      any-frame stack    the same for any frame of the run
+      seam               for every looped sound, the step from silence to its first sample
+                         as the mixer plays it and the step where it comes round, beside the
+                         largest step inside the loop
+    and then whether the mix keeps its bounds: loudness within -23 to -14 LUFS, the peak at
+    -1 dBFS or below, DC under 0.1 %, no first-frame stack above -12 dBFS.
+
+OPTIONS
+    --audio FILE.wav
+        Also write the run's sound mix, as replay --audio does.
+
+EXIT STATUS
+    0   the mix keeps every bound
+    1   a figure is outside its bound, or the mix could not be written
+    2   usage error, SCRIPT cannot be read or is malformed, or the working directory is not
+        a content directory
+)"},
     {"playtest", R"(NAME
     zorblax-tool playtest - measure the levels with models of a player
 

@@ -49,6 +49,8 @@ constexpr Command kCommands[] = {
      "replay SCRIPT [--trace FILE] [--shot T:FILE.png]... [--audio FILE.wav]  run the game from "
      "a timed script",
      working_directory},
+    {"mix", run_mix, "mix SCRIPT [--audio FILE.wav]  replay a script and measure its sound mix",
+     working_directory},
     {"playtest", run_playtest,
      "playtest [--seeds N] [--style naive|steady|skilled] [--jobs N]  measure the levels",
      working_directory},

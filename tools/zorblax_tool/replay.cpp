@@ -2,10 +2,9 @@
 // input script; what it did is written as a trace of every page flip, as screenshots and as
 // the sound mix it played.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/internal/files.h"
 #include "platform/script/script_platform.h"
 #include "replay/replay.h"
 #include "shell/program.h"
@@ -20,15 +19,6 @@ int print_replay_usage() {
       "[--audio FILE.wav]\n",
       stderr);
   return 2;
-}
-
-bool read_text(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
-  return !file.bad();
 }
 
 }  // namespace
@@ -57,8 +47,10 @@ int run_replay(const Args& args) {
   if (script_path.empty()) return print_replay_usage();
 
   std::string text;
-  if (!read_text(script_path, text)) {
-    std::fprintf(stderr, "zorblax-tool: cannot read %s\n", script_path.c_str());
+  if (const FileRefusal refusal = read_regular_file(script_path, text);
+      refusal != FileRefusal::kNone) {
+    std::fprintf(stderr, "zorblax-tool: cannot read %s: %s\n", script_path.c_str(),
+                 describe_file_refusal(refusal).c_str());
     return 2;
   }
   Script script;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/data_file.h"
+#include "platform/internal/files.h"
 #include "zorblax_tool/commands.h"
 #include "zorblax_tool/token_text.h"
 
@@ -13,12 +14,14 @@ int run_tokens(const Args& args) {
     return 2;
   }
   // The file is named as the host names it, so it is opened here rather than as a game path.
-  std::FILE* handle = std::fopen(args[0].c_str(), "r");
-  if (handle == nullptr) {
-    std::fprintf(stderr, "zorblax-tool: cannot open '%s'\n", args[0].c_str());
+  FileRefusal refusal = FileRefusal::kNone;
+  OpenedFile handle = open_regular_file(args[0], "r", &refusal);
+  if (!handle) {
+    std::fprintf(stderr, "zorblax-tool: cannot open '%s': %s\n", args[0].c_str(),
+                 describe_file_refusal(refusal).c_str());
     return 1;
   }
-  DataFile file(handle);
+  DataFile file(handle.release());
   for (;;) {
     const std::string token = next_data_token(file);
     // An empty token in the middle of a file is a real token ("1,,2"); only the one that the

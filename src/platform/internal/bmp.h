@@ -8,7 +8,8 @@
 
 enum class BmpFault {
   kNone,
-  kCannotOpen,    // the file cannot be opened for reading
+  kCannotOpen,    // the file is missing or cannot be opened for reading
+  kNotAFile,      // a directory, a pipe, a device... (value: its FileRefusal)
   kNotBmp,        // no "BM" signature
   kShortHeader,   // the file ends inside its 54 bytes of headers
   kHeaderSize,    // an information header other than the 40-byte one

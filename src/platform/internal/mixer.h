@@ -1,7 +1,7 @@
 // The sound mixer every platform with a voice shares: a few voices of mono 16-bit samples at the
-// mixing rate, summed and clipped into the output. It never allocates and never waits, so the
-// real window can run it in its audio callback and the scripted platform can render a replay
-// with the very same arithmetic.
+// mixing rate, summed and held under a ceiling by a gentle limiter. It never allocates and never
+// waits, so the real window can run it in its audio callback and the scripted platform can
+// render a replay with the very same arithmetic.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +12,23 @@ class Mixer {
   static constexpr int kVoices = 16;
   // A loop that is let go fades out over this many samples instead of clicking off.
   static constexpr uint32_t kReleaseSamples = 480;
+  // A voice taken for a newer sound fades out over this many samples beside it.
+  static constexpr uint32_t kCutSamples = 96;
+  // Starts of one sound this close together (one frame of the game) merge into one voice.
+  static constexpr uint32_t kMergeSamples = 240;
+  // The limiter's ceiling: -1 dBFS, a little under.
+  static constexpr int kCeiling = 29000;
 
   // Starts `sound` (its samples must outlive the voice) on a free voice, else on the voice
-  // started longest ago. A loop plays until released; a second start of a looping sound that is
-  // still playing is ignored, so a loop never doubles.
+  // started longest ago, which fades out beside it. A loop plays until released, from the first
+  // zero crossing of its opening so it starts without a click; a second start of a looping
+  // sound that is still playing is ignored, so a loop never doubles. A sound started again
+  // within kMergeSamples of its last start (many aliens firing in one frame) does not stack:
+  // the voice already playing it grows a little louder instead.
   void start(int sound, const int16_t* samples, size_t length, bool loop);
   // Lets every looping voice of `sound` fade out.
   void release(int sound);
-  // Silences every voice of `sound` at once (its samples are about to go away).
+  // Silences every voice of `sound` at once, fading ones too (its samples are about to go away).
   void stop(int sound);
   bool playing(int sound) const;
   int active_voices() const;
@@ -32,6 +41,10 @@ class Mixer {
   // Writes the next `frames` samples of the mix into out, `channels` copies of each sample.
   void mix(int16_t* out, size_t frames, int channels = 1);
 
+  // The loudness a voice of `starts` merged starts plays at: a little louder with each, never
+  // as loud as a stack.
+  static double merged_gain(int starts);
+
  private:
   struct Voice {
     const int16_t* samples = nullptr;
@@ -39,15 +52,28 @@ class Mixer {
     uint32_t position = 0;
     int sound = -1;
     bool loop = false;
-    uint32_t release_left = 0;  // samples of fade left; 0 when not releasing
-    uint64_t order = 0;         // starts counted, for taking the oldest voice
+    uint32_t fade_left = 0;    // samples of fade left; 0 when not fading out
+    uint32_t fade_length = 0;  // samples the whole fade takes
+    uint64_t order = 0;        // starts counted, for taking the oldest voice
+    uint32_t started = 0;      // samples played since its start, for merging
+    int merged = 1;            // starts merged into it
+    double target_gain = 1;    // merged_gain(merged)
+    double gain = 1;           // moves towards target_gain a step a sample
   };
 
   Voice* free_or_oldest_voice();
-  // The voice's next sample with its fade, advancing it; frees it at its end.
-  int32_t next_sample(Voice& voice);
+  bool merge_start(int sound);
+  // The voice's next sample with its gain and fade, advancing it; frees it at its end.
+  double next_sample(Voice& voice);
+  // Every voice's next sample, summed.
+  double mix_effects();
+  // The mix held under kCeiling: the gain follows the level's peaks down within a millisecond
+  // and back up over a tenth of a second, and no sample ever passes the ceiling.
+  double limit(double level);
 
   Voice voices_[kVoices];
+  Voice cut_[kVoices];  // voices taken for a newer sound, fading out
   uint64_t starts_ = 0;
   bool muted_ = false;
+  double peak_ = 0;  // the limiter's follower of the mix's level
 };

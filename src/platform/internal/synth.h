@@ -67,6 +67,8 @@ struct SynthVoice {
   double held_noise = 0;
   double phase = 0;
   double filtered = 0;
+  double last_level = 0;  // the DC blocker's input and output a sample ago
+  double blocked = 0;
 };
 
 // A voice of `layer` lasting `length` samples at `gain` (the sound's volume; the layer's own

@@ -122,11 +122,16 @@ bool save_pixels_png(const std::string& path, const uint32_t* pixels, int width,
 struct ScriptSound {
   double time = 0;  // virtual seconds since start-up
   int sound = 0;
+  bool loop = false;  // begun by a hold
 };
 
 // Every sound started since the reset, in order: each play_sound and each hold that began a
 // loop.
 const std::vector<ScriptSound>& script_sound_starts();
+
+// The samples loaded into a slot (none for a slot never loaded or out of range), for a tool
+// that measures the mix.
+const std::vector<int16_t>& script_sound_clip(int sound);
 
 // Whether M has muted the sound (it toggles at every press).
 bool script_muted();

@@ -24,7 +24,6 @@ struct HeldSpan {
 struct ScriptSoundState {
   std::array<std::vector<int16_t>, kSoundSlots> clips;
   std::vector<ScriptSound> starts;
-  std::vector<bool> start_is_loop;
   std::vector<HeldSpan> spans;
   std::vector<double> mute_toggles;
   bool muted = false;
@@ -54,7 +53,7 @@ std::vector<MixAction> mix_actions() {
   const ScriptSoundState& s = sound_state();
   std::vector<MixAction> actions;
   for (size_t i = 0; i < s.starts.size(); ++i) {
-    const auto kind = s.start_is_loop[i] ? MixAction::Kind::kLoop : MixAction::Kind::kStart;
+    const auto kind = s.starts[i].loop ? MixAction::Kind::kLoop : MixAction::Kind::kStart;
     actions.push_back({sample_at(s.starts[i].time), kind, s.starts[i].sound});
   }
   for (const HeldSpan& span : s.spans) {
@@ -96,8 +95,7 @@ bool load_sound(int sound, std::string_view game_path) {
 void play_sound(int sound) {
   if (!is_slot(sound)) return;
   ScriptSoundState& s = sound_state();
-  s.starts.push_back({script_time(), sound});
-  s.start_is_loop.push_back(false);
+  s.starts.push_back({script_time(), sound, false});
 }
 
 void hold_sound(int sound) {
@@ -113,12 +111,16 @@ void hold_sound(int sound) {
     break;
   }
   s.spans.push_back({sound, now, now + kSoundHoldSeconds});
-  s.starts.push_back({now, sound});
-  s.start_is_loop.push_back(true);
+  s.starts.push_back({now, sound, true});
 }
 
 const std::vector<ScriptSound>& script_sound_starts() {
   return sound_state().starts;
+}
+
+const std::vector<int16_t>& script_sound_clip(int sound) {
+  static const std::vector<int16_t> kNone;
+  return is_slot(sound) ? sound_state().clips[sound] : kNone;
 }
 
 bool script_muted() {
