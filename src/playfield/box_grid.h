@@ -65,19 +65,7 @@ class BoxGrid {
   }
 
   // Every entry whose box overlaps `query`, lowest first.
-  void all(const Box& query, std::vector<int32_t>& out) const {
-    out.clear();
-    bool in_order = true;
-    visit(query, [&](int32_t i) {
-      if (!boxes_overlap(query, entries_[static_cast<size_t>(i)].box)) return;
-      if (!out.empty() && out.back() >= i) in_order = false;
-      out.push_back(i);
-    });
-    // One cell's list is in slot order already; only boxes met in several need sorting.
-    if (in_order) return;
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-  }
+  void all(const Box& query, std::vector<int32_t>& out) const;
 
  private:
   static constexpr int64_t kSide = 32;
