@@ -1,5 +1,6 @@
-// Setting the collision grid up for a frame's boxes (how big its cells are and which boxes each
-// lists, in slot order), and the lookup of every box a query meets.
+// Setting the collision grid up for a frame's boxes: how big its cells are and which boxes each
+// lists, in slot order. Done twice a frame, so it lives here; the lookups, done for every bullet,
+// stay inline in the header.
 #include "playfield/box_grid.h"
 
 #include <algorithm>
@@ -72,20 +73,4 @@ void BoxGrid::build(int64_t queries) {
       }
     }
   }
-}
-
-void BoxGrid::all(const Box& query, std::vector<int32_t>& out) const {
-  out.clear();
-  bool in_order = true;
-  // Taken into the walk itself: left to itself GCC keeps this step a call, once per box met.
-  visit(
-      query, [&](int32_t i) __attribute__((always_inline)) {
-        if (!boxes_overlap(query, entries_[static_cast<size_t>(i)].box)) return;
-        if (!out.empty() && out.back() >= i) in_order = false;
-        out.push_back(i);
-      });
-  // One cell's list is in slot order already; only boxes met in several need sorting.
-  if (in_order) return;
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
 }

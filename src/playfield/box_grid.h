@@ -65,7 +65,20 @@ class BoxGrid {
   }
 
   // Every entry whose box overlaps `query`, lowest first.
-  void all(const Box& query, std::vector<int32_t>& out) const;
+  void all(const Box& query, std::vector<int32_t>& out) const {
+    out.clear();
+    bool in_order = true;
+    visit(
+        query, [&](int32_t i) __attribute__((always_inline)) {
+          if (!boxes_overlap(query, entries_[static_cast<size_t>(i)].box)) return;
+          if (!out.empty() && out.back() >= i) in_order = false;
+          out.push_back(i);
+        });
+    // One cell's list is in slot order already; only boxes met in several need sorting.
+    if (in_order) return;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
 
  private:
   static constexpr int64_t kSide = 32;
@@ -102,8 +115,11 @@ class BoxGrid {
   }
 
   // Every box lies inside bounds_, so a query outside it meets none, not even a wide one.
+  // Forced inline, as is each step handed to it: GCC otherwise keeps the walk, or its step, a
+  // call of its own per box met now that the grid is shared by name, and the worst frame took
+  // a few per cent longer than with the grid private to the collisions' file.
   template <typename Visit>
-  void visit(const Box& query, Visit visit_entry) const {
+  [[gnu::always_inline]] void visit(const Box& query, Visit visit_entry) const {
     if (entries_.empty()) return;
     const Span s = span_of(query);
     if (s.x1 < bounds_.x0 || s.x0 > bounds_.x1 || s.y1 < bounds_.y0 || s.y0 > bounds_.y1) return;
