@@ -108,9 +108,9 @@ int radix_digit(char c) {
   return 99;
 }
 
-// "&H1F", "&O17", "&B101": accumulated in a signed 32-bit integer that wraps, as the old BASIC
-// readers did. A character that is not a digit of the radix ends the number, so "&H1F // mask"
-// still reads 31.
+// "&H1F", "&O17", "&B101": accumulated in a signed 32-bit integer that wraps, so that eight hex
+// digits write any 32-bit pattern and "&HFFFFFFFF" reads -1. A character that is not a digit of
+// the radix ends the number, so "&H1F // mask" still reads 31.
 double parse_radix_number(std::string_view digits, int radix) {
   uint32_t value = 0;
   for (const char c : digits) {

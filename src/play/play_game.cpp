@@ -143,7 +143,8 @@ void play_game(GameState& state) {
   int32_t flipped_level = 0;
   for (;;) {
     update_playfield(state);
-    fill_box(0, 0, 319, 239, 0);
+    // The whole screen, by its fixed size rather than screen_w and screen_h.
+    fill_box(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0);
     if (march_dir(state) == kCleared) {
       run_cleared_level(state);
       if (state.level >= kEndingLevel) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-// 240 rows in tenths of a pixel, fixed whatever the screen size.
-constexpr int32_t kFieldBottom = 2400;
+// The screen's 240 rows in tenths of a pixel, by its fixed size rather than screen_h.
+constexpr int32_t kFieldBottom = kScreenHeight * 10;
 
 }  // namespace
 

@@ -47,7 +47,8 @@ class SpriteBoxes {
     }
   }
 
-  // Positions wider than 32 bits wrap as they always have.
+  // Boxes hold 32-bit corners, as every stored position is: an alien's origin plus its offset
+  // beyond that range wraps into it rather than saturating.
   Box box(int64_t x, int64_t y, int32_t sprite) const {
     Box b{static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0};
     if (sprite >= 0 && static_cast<size_t>(sprite) < sizes_.size()) {

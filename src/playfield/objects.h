@@ -24,6 +24,9 @@ struct FieldObject {
   int32_t vy = 0;
   ObjectKind kind = ObjectKind::kFree;
   int32_t sprite = 0;
+  // One number whose meaning is the kind's: the weapon a weapon pickup gives, a barrier's
+  // strength (lowered by the hit points of every alien that touches it), the lives a life
+  // pickup gives; a saucer's is never read.
   int32_t value = 0;
   float step_time = 0;
 };

@@ -12,9 +12,10 @@
 
 namespace {
 
-// The strip's size is fixed, whatever the screen.
-constexpr int32_t kStripWidth = 320;
-constexpr int32_t kStripHeight = 720;
+// The strip is as wide as the screen and three screens tall, by the screen's fixed size rather
+// than screen_w and screen_h: only its top third is ever on the screen.
+constexpr int32_t kStripWidth = kScreenWidth;
+constexpr int32_t kStripHeight = 3 * kScreenHeight;
 
 }  // namespace
 

@@ -17,8 +17,8 @@ constexpr int kLastScanCode = 127;
 void init_game(GameState& state) {
   seed_random(read_clock());
   state.page = 0;
-  state.screen_w = 320;
-  state.screen_h = 240;
+  state.screen_w = kScreenWidth;
+  state.screen_h = kScreenHeight;
   set_screen_mode(state);
   load_sprites(state);
   load_sounds();

@@ -32,6 +32,12 @@ struct PoolRelease {
 template <class Pool>
 using PoolPtr = std::unique_ptr<Pool, PoolRelease<Pool>>;
 
+// The screen the game is drawn for, in pixels: init_game gives it to `screen_w` and
+// `screen_h`, and the few rules that are written for this size whatever those fields say (the
+// play loop's clear, the bullets' bottom edge, the starfield's strip) take it from here.
+inline constexpr int32_t kScreenWidth = 320;
+inline constexpr int32_t kScreenHeight = 240;
+
 struct GameState {
   int32_t screen_w = 0;
   int32_t screen_h = 0;
@@ -40,6 +46,9 @@ struct GameState {
   int32_t fps = 0;
   int32_t frame_count = 0;
   int32_t aliens_alive = 0;
+  // A time mark, as a stored clock reading: during play, when the next frame-rate sample is
+  // due; during a story scroll, when the scroll last stepped. The pause flips it with the
+  // pools' step times.
   float clock = 0;
   float cleared_at = 0;
   int8_t fullscreen = 0;
