@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int32_t kEndingLevel = 6;
-constexpr double kClearedDelay = 3;    // seconds of "Level Cleared" before the next level
 constexpr double kSampleInterval = 1;  // seconds between frame-rate samples
 constexpr int32_t kSaucerSpeed = 100;  // pixels per second
 
@@ -54,7 +53,8 @@ void draw_debug_lines(GameState& state) {
 void draw_hud(GameState& state) {
   if (key_held(kKeyTab) != 0) draw_debug_lines(state);
   if (state.ship) {
-    draw_text("Lives: " + std::to_string(state.ship->lives), 0, state.screen_h - 9, state);
+    draw_text("Lives: " + std::to_string(state.ship->lives), 0, state.screen_h - kLivesLineRise,
+              state);
   }
 }
 

@@ -5,6 +5,11 @@ struct GameState;
 
 void play_game(GameState& state);
 
+// Seconds of "Level Cleared" before the next level starts.
+inline constexpr double kClearedDelay = 3;
+// The HUD's lives line stands this many pixels above the bottom of the screen.
+inline constexpr int kLivesLineRise = 9;
+
 // The two halves of a frame of play, short of the clear, the HUD and the flip: every playfield
 // update with the collisions, then the drawing of the playfield.
 void update_playfield(GameState& state);

@@ -21,6 +21,8 @@
 #include "bot/bot.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
+#include "play/level.h"
+#include "play/play_game.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
 #include "playfield/objects.h"
@@ -31,10 +33,8 @@
 
 namespace {
 
-constexpr int32_t kLastLevel = 5;
-constexpr int32_t kEndingLevel = 6;
-// The play loop waits this long after the formation is cleared before the next level.
-constexpr double kClearedDelay = 3.0;
+// The level after the last is the ending.
+constexpr int32_t kEndingLevel = kLastLevel + 1;
 // cleared_at is a float of a clock near 10^5 s: it is good to about 1/128 s.
 constexpr double kClockSlack = 0.02;
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/script/script_platform.h"
+#include "play/play_game.h"
+#include "state/game_state.h"
 
 struct GameState;
 
@@ -74,7 +76,7 @@ BotRun run_bot(const ScriptSettings& settings, const BotOptions& options);
 
 // The clip of the page that the lives line is read from, for tests that compare it.
 inline constexpr int kLivesLineX = 0;
-inline constexpr int kLivesLineY = 231;
+inline constexpr int kLivesLineY = kScreenHeight - kLivesLineRise;
 inline constexpr int kLivesLineWidth = 96;
 inline constexpr int kLivesLineHeight = 8;
 
