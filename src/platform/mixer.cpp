@@ -151,11 +151,34 @@ double Mixer::limit(double level) {
   return level * gain;
 }
 
+namespace {
+
+// One sample's move of a switch's level toward where it is going.
+float ramp_toward(float level, bool on) {
+  constexpr float kStep = 1.0f / static_cast<float>(Mixer::kToggleRampSamples);
+  return on ? std::min(1.0f, level + kStep) : std::max(0.0f, level - kStep);
+}
+
+}  // namespace
+
+// The music joins the effects before the limiter, so the ceiling holds for the whole mix; the
+// switches' levels come after it, so muting never moves the limiter's follower.
 void Mixer::mix(int16_t* out, size_t frames, int channels) {
   const size_t width = channels > 0 ? static_cast<size_t>(channels) : 1;
-  for (size_t i = 0; i < frames; ++i) {
-    const double level = limit(mix_effects());
-    const auto sample = static_cast<int16_t>(muted_ ? 0 : std::lround(level));
-    std::fill_n(out + i * width, width, sample);
+  constexpr size_t kBlock = 256;
+  float music[kBlock];
+  for (size_t done = 0; done < frames;) {
+    const size_t block = std::min(kBlock, frames - done);
+    std::fill_n(music, block, 0.0f);
+    music_.mix(music, block);
+    for (size_t i = 0; i < block; ++i) {
+      const double effects = mix_effects();
+      music_level_ = ramp_toward(music_level_, music_on_);
+      level_ = ramp_toward(level_, !muted_);
+      const double level = limit(effects + static_cast<double>(music[i] * music_level_)) * level_;
+      const auto sample = static_cast<int16_t>(std::lround(level));
+      std::fill_n(out + (done + i) * width, width, sample);
+    }
+    done += block;
   }
 }

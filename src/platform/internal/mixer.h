@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/internal/music.h"
+
 class Mixer {
  public:
   static constexpr int kVoices = 16;
@@ -33,10 +35,19 @@ class Mixer {
   bool playing(int sound) const;
   int active_voices() const;
 
-  // While muted the voices go on in silence, so unmuting comes back in the middle of a sound
-  // and not at its start.
+  // Music under the effects: the scene's track, cross-faded at a change; null for none. The
+  // track must outlive the mixer's use of it.
+  void play_music(const MusicTrack* track) { music_.play(track); }
+  const MusicTrack* music_track() const { return music_.track(); }
+
+  // While muted (M) the voices go on in silence, so unmuting comes back in the middle of a sound
+  // and not at its start; music off (N) silences the music alone the same way. Both switches
+  // ramp the level over kToggleRampSamples, so neither clicks.
+  static constexpr uint32_t kToggleRampSamples = 240;
   void set_muted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }
+  void set_music_on(bool on) { music_on_ = on; }
+  bool music_on() const { return music_on_; }
 
   // Writes the next `frames` samples of the mix into out, `channels` copies of each sample.
   void mix(int16_t* out, size_t frames, int channels = 1);
@@ -76,4 +87,8 @@ class Mixer {
   uint64_t starts_ = 0;
   bool muted_ = false;
   double peak_ = 0;  // the limiter's follower of the mix's level
+  bool music_on_ = true;
+  float level_ = 1;        // of the whole mix, ramping toward 0 while muted
+  float music_level_ = 1;  // of the music, ramping toward 0 while it is off
+  MusicPlayer music_;
 };
