@@ -121,12 +121,12 @@ std::string read_note(const std::string& token, uint32_t default_length, Written
                        : "unknown note '" + pitch + "' (a note is a to g, # or b, octave 0 to 8)";
 }
 
-bool read_wave(const std::string& word, MusicWave& wave) {
-  static const std::pair<const char*, MusicWave> kWaves[] = {{"sine", MusicWave::kSine},
-                                                             {"square", MusicWave::kSquare},
-                                                             {"triangle", MusicWave::kTriangle},
-                                                             {"saw", MusicWave::kSaw},
-                                                             {"noise", MusicWave::kNoise}};
+bool read_wave(const std::string& word, Wave& wave) {
+  static const std::pair<const char*, Wave> kWaves[] = {{"sine", Wave::kSine},
+                                                        {"square", Wave::kSquare},
+                                                        {"triangle", Wave::kTriangle},
+                                                        {"saw", Wave::kSaw},
+                                                        {"noise", Wave::kNoise}};
   for (const auto& [name, value] : kWaves) {
     if (word == name) {
       wave = value;

@@ -94,10 +94,10 @@ float TrackPlayer::sound_voice(Voice& voice) {
   const double phase = voice.phase;
   double value = 0;
   switch (instrument.wave) {
-    case MusicWave::kSine:
+    case Wave::kSine:
       value = std::sin(2 * std::numbers::pi * phase);
       break;
-    case MusicWave::kSquare: {
+    case Wave::kSquare: {
       const double duty = instrument.duty;
       value = (phase < duty ? 1.0 : -1.0) - (2 * duty - 1);
       double falling = phase - duty;
@@ -105,13 +105,13 @@ float TrackPlayer::sound_voice(Voice& voice) {
       value += poly_blep(phase, dt) - poly_blep(falling, dt);
       break;
     }
-    case MusicWave::kTriangle:
+    case Wave::kTriangle:
       value = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
       break;
-    case MusicWave::kSaw:
+    case Wave::kSaw:
       value = 2 * phase - 1 - poly_blep(phase, dt);
       break;
-    case MusicWave::kNoise:
+    case Wave::kNoise:
       value = voice.held_noise;
       break;
   }
@@ -145,9 +145,13 @@ void TrackPlayer::mix(float* out, size_t frames) {
       Voice& voice = voices_[v];
       const std::vector<MusicNote>& notes = track_->voices[v];
       if (voice.note != nullptr && sample_ >= voice.note->end_sample) voice.note = nullptr;
+      // Every note starts from the same oscillator state, so a drum hit sounds the same each
+      // time and a loop's second pass is its first again.
       if (voice.next < notes.size() && notes[voice.next].first_sample <= sample_) {
-        voice.note = &notes[voice.next++];
-        voice.phase = 0;
+        const size_t next = voice.next + 1;
+        voice = Voice{};
+        voice.next = next;
+        voice.note = &notes[next - 1];
       }
       if (voice.note != nullptr) sum += sound_voice(voice);
     }

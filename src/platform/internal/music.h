@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-enum class MusicWave { kSine, kSquare, kTriangle, kSaw, kNoise };
+#include "platform/internal/synth.h"
 
 // How a voice sounds a note: the effects' waveforms, envelope, duty and vibrato, with a glide
 // into the note and a fast arpeggio for chiptune chords.
 struct MusicInstrument {
   std::string name;
-  MusicWave wave = MusicWave::kSquare;
+  Wave wave = Wave::kSquare;
   float duty = 0.5f;  // of a square wave
   float attack = 0.005f;
   float decay = 0.05f;
