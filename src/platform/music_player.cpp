@@ -152,6 +152,11 @@ void TrackPlayer::mix(float* out, size_t frames) {
         voice = Voice{};
         voice.next = next;
         voice.note = &notes[next - 1];
+        // A triangle starts at its zero crossing, like a sine, so a note without an attack
+        // (a drum) starts without a step.
+        if (track_->instruments[static_cast<size_t>(voice.note->instrument)].wave ==
+            Wave::kTriangle)
+          voice.phase = 0.25;
       }
       if (voice.note != nullptr) sum += sound_voice(voice);
     }
