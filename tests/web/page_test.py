@@ -112,6 +112,10 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     browser.key("Enter")
     play = canvas_when(browser, lambda rgb: rgb != banner_ref)
     check(play != banner_ref, "a key starts play")
+    heard = browser.wait_for(lambda: browser.evaluate(
+        "(() => { const z = Module.zorblaxSound; return !!z && z.musicPeak > 0.001; })()"),
+        timeout=5)
+    check(heard, "the level's music plays, sequenced in the page")
     browser.screenshot(shot("play"))
 
     # Each key is held for half a second, and on a loaded machine on until the ship has gone 20

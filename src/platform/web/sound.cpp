@@ -61,6 +61,8 @@ EM_JS(void, sound_page_load, (int slot, const int16_t* samples, int count, int r
         const out = event.outputBuffer.getChannelData(0);
         const at = _zorblax_render_music(out.length) >> 2;
         out.set(HEAPF32.subarray(at, at + out.length));
+        // The loudest sample of the last block, for the page's test.
+        z.musicPeak = out.reduce((peak, s) => Math.max(peak, Math.abs(s)), 0);
       };
       z.music.connect(z.musicGain);
     }
