@@ -272,7 +272,7 @@ class TrackReader {
   std::string finish(int last_line) {
     if (voice_lines_.empty()) return where(path_, last_line) + "a track needs at least one voice";
     for (const VoiceLine& voice : voice_lines_) {
-      const std::string why = build_voice(voice);
+      std::string why = build_voice(voice);
       if (!why.empty()) return why;
     }
     return check_lengths(last_line);
@@ -324,7 +324,7 @@ class TrackReader {
     do {
       WrittenNote note;
       note.line = line;
-      const std::string why = read_note(token, current_pattern_->default_length, note);
+      std::string why = read_note(token, current_pattern_->default_length, note);
       if (!why.empty()) return why;
       current_pattern_->notes.push_back(std::move(note));
     } while (rest >> token);

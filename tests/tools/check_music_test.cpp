@@ -31,7 +31,7 @@ class MusicCheck : public ::testing::Test {
 TEST_F(MusicCheck, TheShippedScoreReadsWhole) {
   const RunResult result = check();
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("music ok: 11 tracks\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(", 11 music tracks\n"), std::string::npos) << result.output;
 }
 
 TEST_F(MusicCheck, FaultsNameTheFileAndLine) {
@@ -56,8 +56,8 @@ TEST_F(MusicCheck, FaultsNameTheFileAndLine) {
            "data/music.txt: track gone: music file music/gone.txt: missing",
            "data/music.txt: track place: music file music/place.txt: a directory, not a file",
            "data/music.txt: '../title' is no track name",
-           "data/music.txt: warning: no track for the scenes banner, cleared, game_over, ending, "
-           "level4, level5 (silent)",
+           ("data/music.txt: warning: no track for the scenes banner, cleared, game_over, ending, "
+            "level4, level5 (silent)"),
        }) {
     EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
   }

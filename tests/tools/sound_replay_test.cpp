@@ -238,10 +238,12 @@ TEST_F(ToneReplay, MMutesAndUnmutesTheMixButNotTheRequests) {
   const auto muted = static_cast<size_t>(sample_of(0.0125));
   const auto unmuted = static_cast<size_t>(sample_of(0.06));
   for (size_t i = tone; i < muted; ++i) ASSERT_EQ(mix[i], 1000) << i;
-  // The switch ramps over a few milliseconds each way instead of clicking.
-  for (size_t i = muted; i < muted + Mixer::kToggleRampSamples; ++i)
+  // The switch ramps over a few milliseconds each way instead of clicking. The key is seen at
+  // the platform call that follows its time, which may come with the tone's own start.
+  const size_t ramp = std::max(muted, tone);
+  for (size_t i = ramp + 1; i < ramp + Mixer::kToggleRampSamples; ++i)
     ASSERT_LE(std::abs(mix[i] - mix[i - 1]), 10) << i;
-  for (size_t i = muted + Mixer::kToggleRampSamples; i < unmuted; ++i) ASSERT_EQ(mix[i], 0) << i;
+  for (size_t i = ramp + Mixer::kToggleRampSamples; i < unmuted; ++i) ASSERT_EQ(mix[i], 0) << i;
   EXPECT_LT(mix[unmuted], 300);
   EXPECT_EQ(mix[unmuted + Mixer::kToggleRampSamples], 300);
 }

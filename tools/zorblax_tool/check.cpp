@@ -539,10 +539,9 @@ int run_check(const Args& args) {
   }
   std::printf(
       "content ok: %d sets of %lld frames in %zu KiB (at most %s a set and %s in all), %d "
-      "weapons, %d levels of %lld aliens, %d sounds\n",
+      "weapons, %d levels of %lld aliens, %d sounds, %d music tracks\n",
       report.sets, static_cast<long long>(report.frames), (report.frame_bytes + 1023) / 1024,
       mib(kSetBudgetBytes).c_str(), mib(kCatalogueBudgetBytes).c_str(), report.weapons, kLastLevel,
-      static_cast<long long>(report.aliens), report.sounds);
-  std::printf("music ok: %d tracks\n", report.tracks);
+      static_cast<long long>(report.aliens), report.sounds, report.tracks);
   return 0;
 }
