@@ -382,7 +382,9 @@ class TrackReader {
             const int key = written.key + transpose;
             if (key < 0 || key > 127)
               return at + "'" + text + "' moves a note out of the keyboard's range";
-            if (notes.size() >= kMusicMaxNotes) return at + "too many notes";
+            if (notes_ >= kMusicMaxNotes)
+              return at + "the track has more than " + std::to_string(kMusicMaxNotes) + " notes";
+            ++notes_;
             notes.push_back({step, written.length, key, instrument, 0, 0});
           }
           step += written.length;
@@ -426,6 +428,7 @@ class TrackReader {
   std::vector<VoiceLine> voice_lines_;
   std::vector<uint32_t> voice_lengths_;
   std::vector<int> voice_line_numbers_;
+  size_t notes_ = 0;
 };
 
 // A comment runs from a '#' that begins a word to the line's end; inside a word '#' is a sharp.
@@ -556,6 +559,7 @@ MusicLibrary load_music_library() {
   std::string why;
   if (!read_music_text(host_path("data\\music.txt"), kMaxListBytes, list, why)) return library;
   for (const std::string& name : read_music_list(list)) {
+    if (library.tracks.size() >= kMusicMaxTracks) break;
     if (!is_music_name(name) || library.find(name) != nullptr) continue;
     const std::string path = music_file_name(name);
     std::string text;

@@ -62,6 +62,9 @@ TEST(MusicTrack, FaultsNameTheirLine) {
        "t.txt:10: bad length: the voice lasts 1 steps and the track 2"},
       {"loop 1\npattern p\nc4:2 d4\nvoice tone p\n", "t.txt:7: a note holds across the loop"},
       {"loop 8\npattern p\nc4:2\nvoice tone p\n", "the loop's step 8 lies past the track's end"},
+      {"pattern p\nc4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4\nvoice tone p*256 p*256 p*256 "
+       "p*256 p*256\n",
+       "t.txt:6: the track has more than 16384 notes"},
   };
   for (const Case& c : cases) {
     MusicTrack track;

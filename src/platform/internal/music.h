@@ -45,7 +45,10 @@ struct MusicNote {
 inline constexpr int kMusicVoices = 8;
 inline constexpr int kMusicInstruments = 32;
 inline constexpr uint32_t kMusicMaxSteps = 1u << 16;
-inline constexpr size_t kMusicMaxNotes = size_t{1} << 16;
+// Notes in all of a track's voices, and tracks in the list: bounds on what a data file can make
+// the game hold, far above what a score needs.
+inline constexpr size_t kMusicMaxNotes = size_t{1} << 14;
+inline constexpr size_t kMusicMaxTracks = 64;
 inline constexpr size_t kMusicMaxFileBytes = size_t{64} << 10;
 
 struct MusicTrack {
