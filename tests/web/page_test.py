@@ -209,6 +209,10 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     status = browser.evaluate("document.getElementById('status').textContent")
     check(ended and "ended" in status, "Quit Game ends the program and the page says so")
     browser.screenshot(shot("ended"))
+    # The music ends with the program, and nothing calls into it afterwards.
+    time.sleep(0.5)
+    check(browser.evaluate("Module.zorblaxSound.context.state") == "closed",
+          "the sound ends with the program")
     errors = browser.console_errors()
     check(not errors, "the page reported no errors %s" % (errors or ""))
 
