@@ -170,12 +170,14 @@ void Mixer::mix(int16_t* out, size_t frames, int channels) {
   for (size_t done = 0; done < frames;) {
     const size_t block = std::min(kBlock, frames - done);
     std::fill_n(music, block, 0.0f);
-    music_.mix(music, block);
+    if (!music_paused_ || pause_level_ > 0) music_.mix(music, block);
     for (size_t i = 0; i < block; ++i) {
       const double effects = mix_effects();
       music_level_ = ramp_toward(music_level_, music_on_);
+      pause_level_ = ramp_toward(pause_level_, !music_paused_);
       level_ = ramp_toward(level_, !muted_);
-      const double level = limit(effects + static_cast<double>(music[i] * music_level_)) * level_;
+      const double music_level = static_cast<double>(music[i] * music_level_ * pause_level_);
+      const double level = limit(effects + music_level) * level_;
       const auto sample = static_cast<int16_t>(std::lround(level));
       std::fill_n(out + (done + i) * width, width, sample);
     }

@@ -204,6 +204,33 @@ TEST(Mixer, MuteAndMusicSwitchesRampAndKeepTheirPlace) {
   }
 }
 
+// While the game is suspended the music fades out, stands still and then goes on: a track of
+// two seconds paused after one ends a second after it is resumed.
+TEST(Mixer, SuspendedMusicFadesOutAndGoesOnWhereItWas) {
+  const MusicTrack track = parse_ok(
+      "tempo 60\nsteps 1\ninstrument soft\nwave triangle\npattern p\nc4:2\nvoice soft p\n");
+  ASSERT_EQ(track.length_samples, 96000u);
+  Mixer mixer;
+  mixer.play_music(&track);
+  std::vector<int16_t> out(48000);
+  mixer.mix(out.data(), 48000);
+  mixer.set_music_paused(true);
+  mixer.mix(out.data(), 48000);
+  int largest = 0;
+  for (size_t i = 1; i < Mixer::kToggleRampSamples; ++i)
+    largest = std::max(largest, std::abs(out[i] - out[i - 1]));
+  EXPECT_LT(largest, 1000);
+  EXPECT_TRUE(std::all_of(out.begin() + Mixer::kToggleRampSamples, out.end(),
+                          [](int16_t s) { return s == 0; }));
+  EXPECT_EQ(mixer.music_track(), &track);
+  mixer.set_music_paused(false);
+  mixer.mix(out.data(), 43200);
+  EXPECT_NE(out[43199], 0);
+  EXPECT_EQ(mixer.music_track(), &track);
+  mixer.mix(out.data(), 9600);
+  EXPECT_EQ(mixer.music_track(), nullptr);
+}
+
 TEST(MusicList, ReadsNamesAsTheDataFilesAre) {
   EXPECT_EQ(read_music_list("// the list\ntitle\r\n story ,level1\n\n// end\n"),
             (std::vector<std::string>{"title", "story", "level1"}));

@@ -408,6 +408,11 @@ TEST(ReplayInProcess, AHiddenSpanChangesNothingTheGameSees) {
     ASSERT_NEAR(*b["t"], *a["t"] + shift, 1e-6) << i;
     for (const std::string& key : kTraceKeys) {
       if (key == "t" || key == "sounds") continue;
+      // The music stands still through the span, so each frame plays the same track.
+      if (key == "music") {
+        ASSERT_EQ(a.names, b.names) << " at frame " << i;
+        continue;
+      }
       ASSERT_EQ(a[key], b[key]) << key << " at frame " << i;
     }
     // Sound is no rule of the game. The saucer crosses at the hide, and its held warble, no

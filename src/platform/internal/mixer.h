@@ -48,6 +48,9 @@ class Mixer {
   bool muted() const { return muted_; }
   void set_music_on(bool on) { music_on_ = on; }
   bool music_on() const { return music_on_; }
+  // While the game is suspended the music fades out as the switches do and then stands still,
+  // so it picks up where it was when the game comes back.
+  void set_music_paused(bool paused) { music_paused_ = paused; }
 
   // Writes the next `frames` samples of the mix into out, `channels` copies of each sample.
   void mix(int16_t* out, size_t frames, int channels = 1);
@@ -90,5 +93,7 @@ class Mixer {
   bool music_on_ = true;
   float level_ = 1;        // of the whole mix, ramping toward 0 while muted
   float music_level_ = 1;  // of the music, ramping toward 0 while it is off
+  bool music_paused_ = false;
+  float pause_level_ = 1;  // of the music, ramping toward 0 while the game is suspended
   MusicPlayer music_;
 };

@@ -34,6 +34,7 @@ struct ScriptSoundState {
   std::vector<HeldSpan> spans;
   std::vector<double> mute_toggles;
   std::vector<double> music_toggles;
+  std::vector<std::pair<double, double>> suspended;  // spans the music stood still
   bool muted = false;
   bool music_on = true;
   // Read at the first request, as every platform does.
@@ -61,7 +62,16 @@ int64_t sample_at(double seconds) {
 // One thing the render does at a sample: start a sound, let a loop go, or toggle the mute.
 struct MixAction {
   int64_t sample = 0;
-  enum class Kind { kStart, kLoop, kRelease, kMute, kMusicToggle, kMusic } kind = Kind::kStart;
+  enum class Kind {
+    kStart,
+    kLoop,
+    kRelease,
+    kMute,
+    kMusicToggle,
+    kMusic,
+    kSuspend,
+    kResume
+  } kind = Kind::kStart;
   int sound = 0;
   const MusicTrack* track = nullptr;
 };
@@ -81,6 +91,10 @@ std::vector<MixAction> mix_actions() {
   }
   for (const double time : s.music_toggles) {
     actions.push_back({sample_at(time), MixAction::Kind::kMusicToggle, 0});
+  }
+  for (const auto& [from, to] : s.suspended) {
+    actions.push_back({sample_at(from), MixAction::Kind::kSuspend, 0});
+    actions.push_back({sample_at(to), MixAction::Kind::kResume, 0});
   }
   for (const MusicRequest& request : s.music_requests) {
     actions.push_back({request.sample, MixAction::Kind::kMusic, 0, request.track});
@@ -112,8 +126,13 @@ void note_script_key(int code, bool down, bool was_down) {
   }
 }
 
+void note_script_suspended(double from, double to) {
+  sound_state().suspended.emplace_back(from, to);
+}
+
 // As the mixer decides: the track already playing goes on, anything else starts at once, and a
-// track that plays once is over at its length.
+// track that plays once is over at its length. The music stands still while the game is
+// suspended, so its time is the game's, hidden spans left out.
 void play_music(std::string_view name) {
   ScriptSoundState& s = sound_state();
   if (!s.library_read) {
@@ -121,17 +140,16 @@ void play_music(std::string_view name) {
     s.library_read = true;
   }
   const MusicTrack* track = name.empty() ? nullptr : s.library.find(name);
-  const int64_t now = sample_at(script_time());
   if (track != nullptr && track == script_music_track()) return;
-  s.music_requests.push_back({now, track});
+  s.music_requests.push_back({sample_at(script_time()), track});
   s.music = track;
-  s.music_since = now;
+  s.music_since = sample_at(script_time() - script_hidden_time());
 }
 
 const MusicTrack* script_music_track() {
   const ScriptSoundState& s = sound_state();
   if (s.music == nullptr) return nullptr;
-  const int64_t into = sample_at(script_time()) - s.music_since;
+  const int64_t into = sample_at(script_time() - script_hidden_time()) - s.music_since;
   if (!s.music->loops && into >= static_cast<int64_t>(s.music->length_samples)) return nullptr;
   return s.music;
 }
@@ -216,6 +234,12 @@ std::vector<int16_t> render_script_mix() {
         break;
       case MixAction::Kind::kMusic:
         mixer.play_music(action.track);
+        break;
+      case MixAction::Kind::kSuspend:
+        mixer.set_music_paused(true);
+        break;
+      case MixAction::Kind::kResume:
+        mixer.set_music_paused(false);
         break;
     }
   }

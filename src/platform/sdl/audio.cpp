@@ -37,6 +37,7 @@ struct Audio {
   std::array<std::atomic<uint64_t>, kSoundSlots> held_until{};
   std::atomic<bool> muted{false};
   std::atomic<bool> music_on{true};
+  std::atomic<bool> music_paused{false};
   uint64_t hold_ticks = 0;
   // Read on the game thread at the first request and never changed after, so the callback may
   // read any track it has been handed. A request is the track's index (-1 for none) and a count
@@ -136,6 +137,7 @@ void SDLCALL mix_callback(void* /*user*/, Uint8* stream, int bytes) {
   follow_music_request();
   audio.mixer.set_muted(audio.muted.load(std::memory_order_relaxed));
   audio.mixer.set_music_on(audio.music_on.load(std::memory_order_relaxed));
+  audio.mixer.set_music_paused(audio.music_paused.load(std::memory_order_relaxed));
   audio.mixer.mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
 }
 
@@ -224,6 +226,10 @@ void toggle_sound_mute() {
 
 bool sound_device_open() {
   return audio.device != 0;
+}
+
+void pause_music(bool paused) {
+  audio.music_paused.store(paused, std::memory_order_relaxed);
 }
 
 void pause_sound_device(bool paused) {
