@@ -16,6 +16,12 @@ constexpr double kGainStep = 1.0 / 64;
 // The limiter's follower: within a millisecond on the way up, a tenth of a second down.
 const double kLimitAttack = 1 - std::exp(-1.0 / 48.0);
 const double kLimitRelease = 1 - std::exp(-1.0 / 4800.0);
+// The music's ducking follows the effects' level within 5 ms on the way up and a quarter of a
+// second down, and takes the music down by up to half (6 dB) under effects at half scale.
+const double kDuckAttack = 1 - std::exp(-1.0 / 240.0);
+const double kDuckRelease = 1 - std::exp(-1.0 / 12000.0);
+constexpr double kDuckDepth = 0.5;
+constexpr double kDuckFull = 16384;
 // How far a loop's opening is searched for a zero crossing: 10 ms.
 constexpr uint32_t kZeroSearch = 480;
 
@@ -161,6 +167,12 @@ float ramp_toward(float level, bool on) {
 
 }  // namespace
 
+double Mixer::duck_under(double effects) {
+  const double size = std::abs(effects);
+  duck_follower_ += (size - duck_follower_) * (size > duck_follower_ ? kDuckAttack : kDuckRelease);
+  return 1 - kDuckDepth * std::min(1.0, duck_follower_ / kDuckFull);
+}
+
 // The music joins the effects before the limiter, so the ceiling holds for the whole mix; the
 // switches' levels come after it, so muting never moves the limiter's follower.
 void Mixer::mix(int16_t* out, size_t frames, int channels) {
@@ -176,7 +188,8 @@ void Mixer::mix(int16_t* out, size_t frames, int channels) {
       music_level_ = ramp_toward(music_level_, music_on_);
       pause_level_ = ramp_toward(pause_level_, !music_paused_);
       level_ = ramp_toward(level_, !muted_);
-      const double music_level = static_cast<double>(music[i] * music_level_ * pause_level_);
+      const double music_level =
+          static_cast<double>(music[i] * music_level_ * pause_level_) * duck_under(effects);
       const double level = limit(effects + music_level) * level_;
       const auto sample = static_cast<int16_t>(std::lround(level));
       std::fill_n(out + (done + i) * width, width, sample);

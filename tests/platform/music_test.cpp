@@ -231,6 +231,39 @@ TEST(Mixer, SuspendedMusicFadesOutAndGoesOnWhereItWas) {
   EXPECT_EQ(mixer.music_track(), nullptr);
 }
 
+// A loud effect takes the music down by about half while it sounds, smoothly, and the music
+// comes back once it has ended.
+TEST(Mixer, TheMusicDipsUnderALoudEffect) {
+  const MusicTrack track = parse_ok(
+      "loop\ninstrument soft\nwave triangle\nenvelope 0 0 1 0\npattern p 16\nc4\nvoice soft p\n");
+  const std::vector<int16_t> loud(9600, 16000);
+  auto music_level = [](const std::vector<int16_t>& out, size_t from, size_t to, int effect) {
+    int level = 0;
+    for (size_t i = from; i < to; ++i) level = std::max(level, std::abs(out[i] - effect));
+    return level;
+  };
+  Mixer mixer;
+  mixer.play_music(&track);
+  std::vector<int16_t> out(48000);
+  mixer.mix(out.data(), 12000);
+  mixer.start(0, loud.data(), loud.size(), false);
+  mixer.mix(out.data() + 12000, 36000);
+  const int alone = music_level(out, 6000, 12000, 0);
+  const int under = music_level(out, 16000, 21600, 16000);
+  const int after = music_level(out, 42000, 48000, 0);
+  EXPECT_GT(alone, 4000);
+  EXPECT_LT(under, alone * 6 / 10);
+  EXPECT_GT(under, alone * 4 / 10);
+  EXPECT_GT(after, alone * 9 / 10);
+  // The dip is a glide: past the effect's own opening, the mix moves no more a sample than the
+  // music alone does.
+  int largest = 0;
+  int own = 0;
+  for (size_t i = 12100; i < 21600; ++i) largest = std::max(largest, std::abs(out[i] - out[i - 1]));
+  for (size_t i = 1; i < 12000; ++i) own = std::max(own, std::abs(out[i] - out[i - 1]));
+  EXPECT_LE(largest, own);
+}
+
 TEST(MusicList, ReadsNamesAsTheDataFilesAre) {
   EXPECT_EQ(read_music_list("// the list\ntitle\r\n story ,level1\n\n// end\n"),
             (std::vector<std::string>{"title", "story", "level1"}));

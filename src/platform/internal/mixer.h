@@ -36,7 +36,7 @@ class Mixer {
   int active_voices() const;
 
   // Music under the effects: the scene's track, cross-faded at a change; null for none. The
-  // track must outlive the mixer's use of it.
+  // track must outlive the mixer's use of it. It dips briefly under the loud effects.
   void play_music(const MusicTrack* track) { music_.play(track); }
   const MusicTrack* music_track() const { return music_.track(); }
 
@@ -84,12 +84,15 @@ class Mixer {
   // The mix held under kCeiling: the gain follows the level's peaks down within a millisecond
   // and back up over a tenth of a second, and no sample ever passes the ceiling.
   double limit(double level);
+  // The music's gain under the effects' present level: it dips briefly under a loud effect.
+  double duck_under(double effects);
 
   Voice voices_[kVoices];
   Voice cut_[kVoices];  // voices taken for a newer sound, fading out
   uint64_t starts_ = 0;
   bool muted_ = false;
-  double peak_ = 0;  // the limiter's follower of the mix's level
+  double peak_ = 0;           // the limiter's follower of the mix's level
+  double duck_follower_ = 0;  // of the effects' level, for ducking the music
   bool music_on_ = true;
   float level_ = 1;        // of the whole mix, ramping toward 0 while muted
   float music_level_ = 1;  // of the music, ramping toward 0 while it is off
