@@ -1,8 +1,8 @@
 // What sound costs: play_sound and hold_sound on the game thread of the real SDL platform (with
 // SDL's dummy audio driver, so a device is open and its callback drains the requests), and the
-// mixer's work for one callback buffer at 48 kHz with 8 and 16 voices playing, also as a share
-// of one core. The frame rate with sound on and off is measured on the whole program by
-// bench/run-program-bench.sh.
+// mixer's work for one callback buffer at 48 kHz with 8 and 16 voices playing, and with the
+// busiest music track under them, also as a share of one core; and reading the music once. The
+// frame rate with sound on and off is measured on the whole program by bench/run-program-bench.sh.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/internal/mixer.h"
+#include "platform/internal/music.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_platform.h"
@@ -78,6 +79,52 @@ void BM_MixCallback(benchmark::State& state) {
                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixCallback)->Arg(8)->Arg(16);
+
+// The shipped music, read from the built content directory as the game reads it.
+const MusicLibrary& shipped_music() {
+  static const MusicLibrary library = [] {
+    const fs::path home = fs::current_path();
+    fs::current_path(fs::canonical("/proc/self/exe").parent_path().parent_path() / "content");
+    MusicLibrary read = load_music_library();
+    fs::current_path(home);
+    return read;
+  }();
+  return library;
+}
+
+// Reading the list and every track once, as the first play_music does at the title.
+void BM_LoadMusicLibrary(benchmark::State& state) {
+  const fs::path home = fs::current_path();
+  fs::current_path(fs::canonical("/proc/self/exe").parent_path().parent_path() / "content");
+  for (auto _ : state) benchmark::DoNotOptimize(load_music_library());
+  fs::current_path(home);
+}
+BENCHMARK(BM_LoadMusicLibrary)->Unit(benchmark::kMicrosecond);
+
+// One callback's buffer of the busiest track (the fifth level's five voices), alone and under
+// `voices` effects, as a share of a core.
+void BM_MixMusic(benchmark::State& state) {
+  const MusicTrack* track = shipped_music().find("level5");
+  std::vector<int16_t> clip;
+  if (track == nullptr ||
+      read_wav(shipped_sound("alien_destroyed"), clip).fault != WavFault::kNone) {
+    state.SkipWithError("no shipped music");
+    return;
+  }
+  Mixer mixer;
+  mixer.play_music(track);
+  for (int v = 0; v < state.range(0); ++v) mixer.start(v, clip.data(), clip.size(), true);
+  std::vector<int16_t> out(kCallbackFrames);
+  for (auto _ : state) {
+    mixer.mix(out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double buffer_seconds = static_cast<double>(kCallbackFrames) / kSoundRate;
+  state.counters["core_percent"] =
+      benchmark::Counter(buffer_seconds / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixMusic)->Arg(0)->Arg(8);
 
 }  // namespace
 

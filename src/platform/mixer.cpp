@@ -16,6 +16,12 @@ constexpr double kGainStep = 1.0 / 64;
 // The limiter's follower: within a millisecond on the way up, a tenth of a second down.
 const double kLimitAttack = 1 - std::exp(-1.0 / 48.0);
 const double kLimitRelease = 1 - std::exp(-1.0 / 4800.0);
+// The music's ducking follows the effects' level within 5 ms on the way up and a quarter of a
+// second down, and takes the music down by up to half (6 dB) under effects at half scale.
+const double kDuckAttack = 1 - std::exp(-1.0 / 240.0);
+const double kDuckRelease = 1 - std::exp(-1.0 / 12000.0);
+constexpr double kDuckDepth = 0.5;
+constexpr double kDuckFull = 16384;
 // How far a loop's opening is searched for a zero crossing: 10 ms.
 constexpr uint32_t kZeroSearch = 480;
 
@@ -151,11 +157,43 @@ double Mixer::limit(double level) {
   return level * gain;
 }
 
+namespace {
+
+// One sample's move of a switch's level toward where it is going.
+float ramp_toward(float level, bool on) {
+  constexpr float kStep = 1.0f / static_cast<float>(Mixer::kToggleRampSamples);
+  return on ? std::min(1.0f, level + kStep) : std::max(0.0f, level - kStep);
+}
+
+}  // namespace
+
+double Mixer::duck_under(double effects) {
+  const double size = std::abs(effects);
+  duck_follower_ += (size - duck_follower_) * (size > duck_follower_ ? kDuckAttack : kDuckRelease);
+  return 1 - kDuckDepth * std::min(1.0, duck_follower_ / kDuckFull);
+}
+
+// The music joins the effects before the limiter, so the ceiling holds for the whole mix; the
+// switches' levels come after it, so muting never moves the limiter's follower.
 void Mixer::mix(int16_t* out, size_t frames, int channels) {
   const size_t width = channels > 0 ? static_cast<size_t>(channels) : 1;
-  for (size_t i = 0; i < frames; ++i) {
-    const double level = limit(mix_effects());
-    const auto sample = static_cast<int16_t>(muted_ ? 0 : std::lround(level));
-    std::fill_n(out + i * width, width, sample);
+  constexpr size_t kBlock = 256;
+  float music[kBlock];
+  for (size_t done = 0; done < frames;) {
+    const size_t block = std::min(kBlock, frames - done);
+    std::fill_n(music, block, 0.0f);
+    if (!music_paused_ || pause_level_ > 0) music_.mix(music, block);
+    for (size_t i = 0; i < block; ++i) {
+      const double effects = mix_effects();
+      music_level_ = ramp_toward(music_level_, music_on_);
+      pause_level_ = ramp_toward(pause_level_, !music_paused_);
+      level_ = ramp_toward(level_, !muted_);
+      const double music_level =
+          static_cast<double>(music[i] * music_level_ * pause_level_) * duck_under(effects);
+      const double level = limit(effects + music_level) * level_;
+      const auto sample = static_cast<int16_t>(std::lround(level));
+      std::fill_n(out + (done + i) * width, width, sample);
+    }
+    done += block;
   }
 }

@@ -46,8 +46,10 @@ inline constexpr int kKeyP = 25;
 inline constexpr int kKeySpace = 57;
 inline constexpr int kKeyLeft = 75;
 inline constexpr int kKeyRight = 77;
-// M, which every platform reads itself to mute and unmute the sound.
+// M and N, which every platform reads itself: M mutes and unmutes all sound, N turns the music
+// off and on.
 inline constexpr int kKeyM = 50;
+inline constexpr int kKeyN = 49;
 
 // Takes the oldest entry off the key queue: "" when empty, one byte for a typed character, two
 // bytes (the first 255) for a special key. The close request is "\xFFk".
@@ -162,3 +164,9 @@ void play_sound(int sound);
 // frame, so the noise ends with the thing however the thing ends.
 void hold_sound(int sound);
 inline constexpr double kSoundHoldSeconds = 0.1;
+
+// Makes `track` the music of the scene, cross-fading from whatever played before; "" for none.
+// The tracks are those "data\music.txt" names, read the first time music is asked for; a name
+// it does not list, or a track that cannot be read, plays silence. Asking for the track that is
+// already playing lets it go on. A track plays in a loop, or once where it is written so.
+void play_music(std::string_view track);

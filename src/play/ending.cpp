@@ -2,6 +2,8 @@
 // second until its last line has left the top or the player holds Escape.
 #include "play/ending.h"
 
+#include "assets/music.h"
+#include "platform/platform.h"
 #include "play/story.h"
 #include "state/game_state.h"
 
@@ -22,5 +24,6 @@ constexpr StoryLine kStory[] = {
 }  // namespace
 
 void run_ending(GameState& state) {
+  play_music(kMusicEnding);
   scroll_story(state, kStory, kScrolledOut);
 }

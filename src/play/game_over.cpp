@@ -2,6 +2,7 @@
 // pools that every end of a game goes through exactly once.
 #include "play/game_over.h"
 
+#include "assets/music.h"
 #include "assets/sounds.h"
 #include "assets/text.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@ void show_game_over(GameState& state) {
   set_pages(work, work);
   draw_text("Game Over", 128, 116, state);
   play_sound(kSoundGameOver);
+  play_music(kMusicGameOver);
   // One long sleep, so no key can cut the screen short.
   sleep_ms(kGameOverMs);
   free_play_pools(state);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "assets/music.h"
 #include "assets/rounding.h"
 #include "assets/sounds.h"
 #include "assets/sprites.h"
@@ -34,6 +35,7 @@ void show_banner(GameState& state) {
   draw_text("Level " + std::to_string(state.level), round_half_even(state.screen_w / 2.0 - 32),
             round_half_even(state.screen_h / 2.0 - 4), state);
   play_sound(kSoundLevelBanner);
+  play_music(kMusicBanner);
 }
 
 // The key that ended the last level (fire, usually) is still held when the banner comes up,
@@ -93,6 +95,7 @@ void start_level(GameState& state) {
   flip_ship_clocks(state);
   show_banner(state);
   wait_banner_key();
+  play_music(level_music(state.level));
   flip_ship_clocks(state);
   build_playfield(state);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "assets/music.h"
 #include "assets/rounding.h"
 #include "assets/sounds.h"
 #include "assets/sprites.h"
@@ -68,6 +69,7 @@ void run_cleared_level(GameState& state) {
   if (state.cleared_at == 0) {
     state.cleared_at = stored_clock();
     play_sound(kSoundLevelCleared);
+    play_music(kMusicCleared);
   }
   draw_text("Level Cleared", round_half_even(state.screen_w / 2.0 - 52),
             round_half_even(state.screen_h / 2.0 - 4), state);

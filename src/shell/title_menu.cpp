@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "assets/music.h"
 #include "assets/sounds.h"
 #include "assets/sprites.h"
 #include "assets/text.h"
@@ -54,6 +55,7 @@ void draw_menu(GameState& state) {
 // The screen is opened anew first, so a changed full-screen choice takes effect here.
 void run_intro(GameState& state) {
   set_screen_mode(state);
+  play_music(kMusicStory);
   scroll_story(state, kIntroStory, kIntroLastY);
 }
 
@@ -64,6 +66,7 @@ void title_menu(GameState& state) {
   // while the pointer is outside the window counts as held, so coming back with the button
   // down does not click.
   int previous_buttons = 0;
+  play_music(kMusicTitle);
   for (;;) {
     clear_page();
     draw_menu(state);

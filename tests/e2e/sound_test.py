@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real game's sound: started under Xvfb with SDL's disk audio driver, which writes the mix
-to a file as a sound card would play it, then played with xdotool. A shot fired must put the
-ship's shot sound, sample for sample, into the output; M must mute it. Without a sound
+to a file as a sound card would play it, then played with xdotool. The title's music must reach
+the output and N must silence it and bring it back; with the music off, a shot fired must put
+the ship's shot sound, sample for sample, into the output; M must mute it. Without a sound
 device the game says so in one line and nothing else.
 
 Usage: sound_test.py BUILD_DIR
@@ -113,6 +114,16 @@ def main():
             shot = os.path.join(work, "shot.png")
             game = Game(build, env)
             game.wait_for_picture(lambda rgb: rgb == title_ref, shot)
+            time.sleep(1.0)
+            check(any(samples_of_raw(output)[-24000:]), "the title's music reaches the output")
+            game.key("n")
+            time.sleep(0.3)
+            off_from = len(samples_of_raw(output))
+            time.sleep(0.5)
+            check(not any(samples_of_raw(output)[off_from:]), "N turns the music off")
+            game.key("n")
+            time.sleep(0.5)
+            check(any(samples_of_raw(output)[-12000:]), "N again brings the music back")
             game.click(START)
             game.find_window(replacing=game.window)
             game.key("Escape")
@@ -124,6 +135,9 @@ def main():
 
             check(len(samples_of_raw(output)) > 0,
                   "the disk driver writes the mix while the game runs")
+            # The shots are looked for in the effects alone.
+            game.key("n")
+            time.sleep(0.3)
             fired, shots = fire_for_clean_shots(game, output, needle)
             check(any(fired), "firing gives sound")
             check(shots >= 1, "the ship's shot sound reaches the output sample for sample (%d "

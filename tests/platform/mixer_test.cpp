@@ -192,12 +192,19 @@ TEST(Mixer, StopSilencesAtOnce) {
 
 TEST(Mixer, MutedVoicesKeepTheirPlaceAndChannelsGetCopies) {
   Mixer mixer;
-  const std::vector<int16_t> clip = {1, 2, 3, 4, 5, 6};
+  const std::vector<int16_t> clip = constant(1000, 1000);
   mixer.start(0, clip.data(), clip.size(), false);
+  // The mute ramps down (the ramp itself is tested with the music's switch) and then holds 0.
   mixer.set_muted(true);
-  EXPECT_EQ(mix(mixer, 3), constant(0, 3));
+  const std::vector<int16_t> muted = mix(mixer, Mixer::kToggleRampSamples + 10);
+  EXPECT_EQ(std::vector<int16_t>(muted.end() - 10, muted.end()), constant(0, 10));
   mixer.set_muted(false);
-  EXPECT_EQ(mix(mixer, 4, 2), (std::vector<int16_t>{4, 4, 5, 5, 6, 6, 0, 0}));
+  mix(mixer, Mixer::kToggleRampSamples);
+  // The voice went on while muted: it ends 1000 samples after its start, not later.
+  const size_t left = 1000 - 2 * Mixer::kToggleRampSamples - 10;
+  const std::vector<int16_t> rest = mix(mixer, left + 1, 2);
+  EXPECT_EQ(std::vector<int16_t>(rest.end() - 4, rest.end()),
+            (std::vector<int16_t>{1000, 1000, 0, 0}));
 }
 
 }  // namespace

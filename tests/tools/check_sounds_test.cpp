@@ -34,7 +34,7 @@ class SoundCheck : public ::testing::Test {
 TEST_F(SoundCheck, TheShippedSoundsAllPlay) {
   const RunResult result = check();
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find(", 20 sounds\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(", 20 sounds, "), std::string::npos) << result.output;
 }
 
 TEST_F(SoundCheck, AMissingOrShortListIsAWarning) {
@@ -52,7 +52,7 @@ TEST_F(SoundCheck, AMissingOrShortListIsAWarning) {
                                "shot_heavy, alien_shot,"),
             std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find(", 2 sounds\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(", 2 sounds, "), std::string::npos) << result.output;
 }
 
 TEST_F(SoundCheck, ListedFilesThatWillNotPlayAreFaults) {

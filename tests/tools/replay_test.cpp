@@ -37,7 +37,7 @@ namespace {
 const std::vector<std::string> kTraceKeys = {
     "t",         "level",        "page",      "lives",      "shield",   "weapon",  "ship_x",
     "ship_y",    "aliens_alive", "march_dir", "origin_x",   "origin_y", "bullets", "live_bullets",
-    "particles", "objects",      "fps",       "fullscreen", "sounds"};
+    "particles", "objects",      "fps",       "fullscreen", "sounds",   "music"};
 
 // One trace line: its keys in the order written, and each value (nullopt for null); a list of
 // names is kept apart.
@@ -45,6 +45,7 @@ struct TraceRow {
   std::vector<std::string> keys;
   std::map<std::string, std::optional<double>> values;
   std::map<std::string, std::vector<std::string>> lists;
+  std::map<std::string, std::string> names;  // a quoted name, such as the music's track
   std::optional<double> operator[](const std::string& key) const { return values.at(key); }
 };
 
@@ -62,8 +63,8 @@ std::vector<std::string> parse_name_list(const std::string& value) {
   return names;
 }
 
-// The trace holds flat objects of numbers, nulls and lists of names, which is all this reader
-// takes.
+// The trace holds flat objects of numbers, nulls, names and lists of names, which is all this
+// reader takes.
 TraceRow parse_trace_line(const std::string& line) {
   TraceRow row;
   EXPECT_TRUE(line.size() >= 2 && line.front() == '{' && line.back() == '}') << line;
@@ -88,6 +89,8 @@ TraceRow parse_trace_line(const std::string& line) {
     row.keys.push_back(key);
     if (value == "null") {
       row.values[key] = std::nullopt;
+    } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      row.names[key] = value.substr(1, value.size() - 2);
     } else {
       char* end = nullptr;
       row.values[key] = std::strtod(value.c_str(), &end);
@@ -289,6 +292,7 @@ TEST(ReplayTool, TitleMenuSwitchesFullscreenAndQuits) {
     EXPECT_FALSE(row["ship_x"].has_value());
     EXPECT_FALSE(row["bullets"].has_value());
     EXPECT_FALSE(row["march_dir"].has_value());
+    EXPECT_EQ(row.names.count("music") == 1 ? row.names.at("music") : "null", "title") << i;
     // The page field names the page before this flip turns it over.
     EXPECT_EQ(*row["page"], static_cast<double>(i % 2)) << i;
     // The switch is clicked at 0.1 s and acts in the frame that reads the mouse next: from
@@ -404,6 +408,11 @@ TEST(ReplayInProcess, AHiddenSpanChangesNothingTheGameSees) {
     ASSERT_NEAR(*b["t"], *a["t"] + shift, 1e-6) << i;
     for (const std::string& key : kTraceKeys) {
       if (key == "t" || key == "sounds") continue;
+      // The music stands still through the span, so each frame plays the same track.
+      if (key == "music") {
+        ASSERT_EQ(a.names, b.names) << " at frame " << i;
+        continue;
+      }
       ASSERT_EQ(a[key], b[key]) << key << " at frame " << i;
     }
     // Sound is no rule of the game. The saucer crosses at the hide, and its held warble, no

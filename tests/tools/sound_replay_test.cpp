@@ -89,22 +89,61 @@ GameRecord replay_whole_game(const std::string& name, void (*spoil)(const fs::pa
   return record;
 }
 
-TEST(SoundReplay, TheGameIsTheSameWithSoundsPresentAbsentOrUnlisted) {
+// The trace without its music key, which alone may differ with the music's files.
+std::string without_music(const std::string& trace) {
+  std::string out;
+  size_t at = 0;
+  for (size_t key = trace.find(",\"music\":"); key != std::string::npos;
+       key = trace.find(",\"music\":", at)) {
+    out += trace.substr(at, key - at);
+    at = trace.find('}', key);
+  }
+  return out + trace.substr(at);
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(SoundReplay, TheGameIsTheSameWithSoundsAndMusicPresentAbsentOrUnlisted) {
   const GameRecord present = replay_whole_game("present", [](const fs::path&) {});
   const GameRecord absent =
       replay_whole_game("absent", [](const fs::path& dir) { fs::remove_all(dir / "sound"); });
   const GameRecord unlisted = replay_whole_game(
       "unlisted", [](const fs::path& dir) { fs::remove(dir / "data" / "sounds.txt"); });
+  const GameRecord no_music = replay_whole_game(
+      "no-music", [](const fs::path& dir) { fs::remove(dir / "data" / "music.txt"); });
+  const GameRecord bad_track = replay_whole_game("bad-track", [](const fs::path& dir) {
+    std::ofstream(dir / "music" / "level1.txt", std::ios::app) << "pattern broken\nh4\n";
+  });
   // The trace names the sounds the game asked for, which the files have no say in.
   ASSERT_NE(present.trace.find("\"sounds\":[\"shot_light\""), std::string::npos);
   ASSERT_NE(present.trace.find("\"saucer\""), std::string::npos);
   EXPECT_TRUE(present.trace == absent.trace);
   EXPECT_TRUE(present.trace == unlisted.trace);
+  EXPECT_TRUE(without_music(present.trace) == without_music(no_music.trace));
+  EXPECT_TRUE(without_music(present.trace) == without_music(bad_track.trace));
   for (size_t i = 0; i < present.shots.size(); ++i) {
     EXPECT_FALSE(present.shots[i].empty()) << i;
     EXPECT_TRUE(present.shots[i] == absent.shots[i]) << i;
     EXPECT_TRUE(present.shots[i] == unlisted.shots[i]) << i;
+    EXPECT_TRUE(present.shots[i] == no_music.shots[i]) << i;
+    EXPECT_TRUE(present.shots[i] == bad_track.shots[i]) << i;
   }
+  // Every line names the track of its frame, or null: each level its own, a faulty track and a
+  // missing list silence.
+  const size_t lines = count_of(present.trace, "\n");
+  EXPECT_EQ(count_of(present.trace, ",\"music\":"), lines);
+  for (const char* track :
+       {"story", "level1", "level2", "level3", "level4", "level5", "cleared", "ending"}) {
+    EXPECT_NE(present.trace.find(std::string("\"music\":\"") + track + "\"}"), std::string::npos)
+        << track;
+  }
+  EXPECT_EQ(count_of(no_music.trace, ",\"music\":null}"), lines);
+  EXPECT_EQ(bad_track.trace.find("\"music\":\"level1\""), std::string::npos);
+  EXPECT_NE(bad_track.trace.find("\"music\":\"level2\""), std::string::npos);
 }
 
 // A small stand-in: a steady 1000 of a known length in slot 0, another sound in slot 1 held as
@@ -199,8 +238,14 @@ TEST_F(ToneReplay, MMutesAndUnmutesTheMixButNotTheRequests) {
   const auto muted = static_cast<size_t>(sample_of(0.0125));
   const auto unmuted = static_cast<size_t>(sample_of(0.06));
   for (size_t i = tone; i < muted; ++i) ASSERT_EQ(mix[i], 1000) << i;
-  for (size_t i = muted; i < unmuted; ++i) ASSERT_EQ(mix[i], 0) << i;
-  EXPECT_EQ(mix[unmuted], 300);
+  // The switch ramps over a few milliseconds each way instead of clicking. The key is seen at
+  // the platform call that follows its time, which may come with the tone's own start.
+  const size_t ramp = std::max(muted, tone);
+  for (size_t i = ramp + 1; i < ramp + Mixer::kToggleRampSamples; ++i)
+    ASSERT_LE(std::abs(mix[i] - mix[i - 1]), 10) << i;
+  for (size_t i = ramp + Mixer::kToggleRampSamples; i < unmuted; ++i) ASSERT_EQ(mix[i], 0) << i;
+  EXPECT_LT(mix[unmuted], 300);
+  EXPECT_EQ(mix[unmuted + Mixer::kToggleRampSamples], 300);
 }
 
 // The real game on the tool: the title menu's click is heard at its own sample and nothing
@@ -208,13 +253,17 @@ TEST_F(ToneReplay, MMutesAndUnmutesTheMixButNotTheRequests) {
 TEST(SoundReplay, TheToolRendersTheMenuClickAtItsSample) {
   const ScratchDir scratch("sound-tool");
   const fs::path& dir = scratch.path();
+  // Without the music, so the click is the only sound before it.
+  const fs::path content = dir / "content";
+  fs::copy(fs::current_path(), content, fs::copy_options::recursive);
+  fs::remove(content / "data" / "music.txt");
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string script =
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/title_quit.script";
   const std::string mix_path = (dir / "mix.wav").string();
   const std::string trace_path = (dir / "trace.jsonl").string();
-  const std::string command = "'" + tool + "' replay '" + script + "' --trace '" + trace_path +
-                              "' --audio '" + mix_path + "'";
+  const std::string command = "cd '" + content.string() + "' && '" + tool + "' replay '" + script +
+                              "' --trace '" + trace_path + "' --audio '" + mix_path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<int16_t> mix = read_mix(mix_path);
   std::vector<int16_t> click;

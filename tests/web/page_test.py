@@ -112,6 +112,10 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     browser.key("Enter")
     play = canvas_when(browser, lambda rgb: rgb != banner_ref)
     check(play != banner_ref, "a key starts play")
+    heard = browser.wait_for(lambda: browser.evaluate(
+        "(() => { const z = Module.zorblaxSound; return !!z && z.musicPeak > 0.001; })()"),
+        timeout=5)
+    check(heard, "the level's music plays, sequenced in the page")
     browser.screenshot(shot("play"))
 
     # Each key is held for half a second, and on a loaded machine on until the ship has gone 20
@@ -205,6 +209,10 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     status = browser.evaluate("document.getElementById('status').textContent")
     check(ended and "ended" in status, "Quit Game ends the program and the page says so")
     browser.screenshot(shot("ended"))
+    # The music ends with the program, and nothing calls into it afterwards.
+    time.sleep(0.5)
+    check(browser.evaluate("Module.zorblaxSound.context.state") == "closed",
+          "the sound ends with the program")
     errors = browser.console_errors()
     check(not errors, "the page reported no errors %s" % (errors or ""))
 

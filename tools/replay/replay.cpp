@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "assets/sounds.h"
+#include "platform/internal/music.h"
 #include "playfield/bullets.h"
 #include "playfield/formation.h"
 #include "playfield/objects.h"
@@ -109,6 +110,17 @@ std::string trace_sounds(size_t& next) {
   return list + "]";
 }
 
+namespace {
+
+// The track playing in this frame, or null. Track names are letters, digits, '_' and '-', so
+// they need no escaping.
+std::string trace_music() {
+  const MusicTrack* track = script_music_track();
+  return track == nullptr ? "null" : "\"" + track->name + "\"";
+}
+
+}  // namespace
+
 ReplayResult replay_program(const Script& script, const ReplayOptions& options,
                             void (*program)(GameState&)) {
   ReplayResult result;
@@ -139,7 +151,8 @@ ReplayResult replay_program(const Script& script, const ReplayOptions& options,
     if (options.on_flip) options.on_flip(*state);
     if (trace != nullptr) {
       std::string line = trace_line(*state);
-      line.insert(line.size() - 1, ",\"sounds\":" + trace_sounds(sounds_traced));
+      line.insert(line.size() - 1,
+                  ",\"sounds\":" + trace_sounds(sounds_traced) + ",\"music\":" + trace_music());
       std::fprintf(trace, "%s\n", line.c_str());
     }
     for (size_t i = 0; i < options.shots.size(); ++i) {

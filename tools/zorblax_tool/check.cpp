@@ -4,6 +4,7 @@
 // limit and name comes from the game's own headers, so the two cannot disagree.
 #include "zorblax_tool/check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "assets/data_file.h"
+#include "assets/music.h"
 #include "assets/rounding.h"
 #include "assets/sounds.h"
 #include "assets/sprites.h"
@@ -20,6 +22,7 @@
 #include "assets/weapons.h"
 #include "platform/internal/bmp.h"
 #include "platform/internal/files.h"
+#include "platform/internal/music.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "play/level.h"
@@ -446,6 +449,50 @@ void check_sounds(Findings& findings, ContentReport& report) {
   }
 }
 
+// The music list and its tracks, read as the platform reads them. A missing list or an
+// unlisted scene is silence, so only a warning; a listed track that will not read is a fault
+// named with its file and line, since the modder meant music there.
+void check_music(Findings& findings, ContentReport& report) {
+  const std::string list = "data/music.txt";
+  std::string text;
+  std::string why;
+  if (!read_music_text(host_path("data\\music.txt"), size_t{16} << 10, text, why)) {
+    findings.warn(list, "", why + ": the game plays no music");
+    return;
+  }
+  std::vector<std::string> names = read_music_list(text);
+  for (const std::string& name : names) {
+    if (!is_music_name(name)) {
+      findings.fault(list, "",
+                     "'" + name + "' is no track name (1 to 64 letters, digits, '_' or '-')");
+      continue;
+    }
+    const std::string shown = host_path(music_file_name(name));
+    std::string source;
+    if (!read_music_text(shown, kMusicMaxFileBytes, source, why)) {
+      findings.fault(list, "track " + name, "music file " + shown + ": " + why);
+      continue;
+    }
+    MusicTrack track;
+    std::string error;
+    if (parse_music_track(shown, source, track, error)) {
+      ++report.tracks;
+    } else {
+      report.faults.push_back(error);
+    }
+  }
+  std::vector<std::string> scenes = {std::string(kMusicTitle),    std::string(kMusicStory),
+                                     std::string(kMusicBanner),   std::string(kMusicCleared),
+                                     std::string(kMusicGameOver), std::string(kMusicEnding)};
+  for (int32_t level = 1; level <= kLastLevel; ++level) scenes.push_back(level_music(level));
+  std::string silent;
+  for (const std::string& scene : scenes) {
+    if (std::find(names.begin(), names.end(), scene) == names.end())
+      silent += (silent.empty() ? "" : ", ") + scene;
+  }
+  if (!silent.empty()) findings.warn(list, "", "no track for the scenes " + silent + " (silent)");
+}
+
 }  // namespace
 
 ContentReport check_content() {
@@ -459,6 +506,7 @@ ContentReport check_content() {
   }
   check_alien_damage(weapons, uses, findings);
   check_sounds(findings, report);
+  check_music(findings, report);
   return report;
 }
 
@@ -491,9 +539,9 @@ int run_check(const Args& args) {
   }
   std::printf(
       "content ok: %d sets of %lld frames in %zu KiB (at most %s a set and %s in all), %d "
-      "weapons, %d levels of %lld aliens, %d sounds\n",
+      "weapons, %d levels of %lld aliens, %d sounds, %d music tracks\n",
       report.sets, static_cast<long long>(report.frames), (report.frame_bytes + 1023) / 1024,
       mib(kSetBudgetBytes).c_str(), mib(kCatalogueBudgetBytes).c_str(), report.weapons, kLastLevel,
-      static_cast<long long>(report.aliens), report.sounds);
+      static_cast<long long>(report.aliens), report.sounds, report.tracks);
   return 0;
 }

@@ -18,6 +18,7 @@ struct ContentReport {
   int32_t weapons = 0;
   int64_t aliens = 0;
   int32_t sounds = 0;  // listed sound files that play
+  int32_t tracks = 0;  // music tracks that read
 };
 
 ContentReport check_content();

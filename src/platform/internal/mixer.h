@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/internal/music.h"
+
 class Mixer {
  public:
   static constexpr int kVoices = 16;
@@ -33,10 +35,22 @@ class Mixer {
   bool playing(int sound) const;
   int active_voices() const;
 
-  // While muted the voices go on in silence, so unmuting comes back in the middle of a sound
-  // and not at its start.
+  // Music under the effects: the scene's track, cross-faded at a change; null for none. The
+  // track must outlive the mixer's use of it. It dips briefly under the loud effects.
+  void play_music(const MusicTrack* track) { music_.play(track); }
+  const MusicTrack* music_track() const { return music_.track(); }
+
+  // While muted (M) the voices go on in silence, so unmuting comes back in the middle of a sound
+  // and not at its start; music off (N) silences the music alone the same way. Both switches
+  // ramp the level over kToggleRampSamples, so neither clicks.
+  static constexpr uint32_t kToggleRampSamples = 240;
   void set_muted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }
+  void set_music_on(bool on) { music_on_ = on; }
+  bool music_on() const { return music_on_; }
+  // While the game is suspended the music fades out as the switches do and then stands still,
+  // so it picks up where it was when the game comes back.
+  void set_music_paused(bool paused) { music_paused_ = paused; }
 
   // Writes the next `frames` samples of the mix into out, `channels` copies of each sample.
   void mix(int16_t* out, size_t frames, int channels = 1);
@@ -70,10 +84,19 @@ class Mixer {
   // The mix held under kCeiling: the gain follows the level's peaks down within a millisecond
   // and back up over a tenth of a second, and no sample ever passes the ceiling.
   double limit(double level);
+  // The music's gain under the effects' present level: it dips briefly under a loud effect.
+  double duck_under(double effects);
 
   Voice voices_[kVoices];
   Voice cut_[kVoices];  // voices taken for a newer sound, fading out
   uint64_t starts_ = 0;
   bool muted_ = false;
-  double peak_ = 0;  // the limiter's follower of the mix's level
+  double peak_ = 0;           // the limiter's follower of the mix's level
+  double duck_follower_ = 0;  // of the effects' level, for ducking the music
+  bool music_on_ = true;
+  float level_ = 1;        // of the whole mix, ramping toward 0 while muted
+  float music_level_ = 1;  // of the music, ramping toward 0 while it is off
+  bool music_paused_ = false;
+  float pause_level_ = 1;  // of the music, ramping toward 0 while the game is suspended
+  MusicPlayer music_;
 };

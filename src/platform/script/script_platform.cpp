@@ -128,6 +128,8 @@ void apply_events_due() {
       break;
     }
     const Ticks span = p.event_ticks[show] - p.hidden_since;
+    note_script_suspended(static_cast<double>(p.hidden_since) / kTicksPerSecond,
+                          static_cast<double>(p.event_ticks[show]) / kTicksPerSecond);
     g_clock.now += span;
     g_clock.hidden += span;
   }

@@ -114,6 +114,8 @@ bool save_page_png(const std::string& path, int page = -1);
 // file; false, with no file left behind, when it cannot be written.
 bool save_pixels_png(const std::string& path, const uint32_t* pixels, int width, int height);
 
+struct MusicTrack;
+
 // ---- Sound ----------------------------------------------------------------------------------
 //
 // The scripted platform hears every sound request at its virtual time, whether or not the slot
@@ -135,6 +137,14 @@ const std::vector<int16_t>& script_sound_clip(int sound);
 
 // Whether M has muted the sound (it toggles at every press).
 bool script_muted();
+
+// Whether the music is on (N toggles it at every press).
+bool script_music_on();
+
+// The track the mix plays at the present virtual time: null when none was asked for, the one
+// asked for is not in the music list or cannot be read, or it played once and has ended. It is
+// the same whether N or M silence it.
+const MusicTrack* script_music_track();
 
 // The mix of the run so far, mono 16-bit samples at 48 kHz: a sound requested at virtual time t
 // starts at sample round(t x 48000), and the mix ends at the present virtual time.

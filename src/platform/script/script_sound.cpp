@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/internal/mixer.h"
+#include "platform/internal/music.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 #include "platform/script/script_platform.h"
@@ -21,12 +22,28 @@ struct HeldSpan {
   double until = 0;
 };
 
+// A change of the scene's music, at its sample.
+struct MusicRequest {
+  int64_t sample = 0;
+  const MusicTrack* track = nullptr;
+};
+
 struct ScriptSoundState {
   std::array<std::vector<int16_t>, kSoundSlots> clips;
   std::vector<ScriptSound> starts;
   std::vector<HeldSpan> spans;
   std::vector<double> mute_toggles;
+  std::vector<double> music_toggles;
+  std::vector<std::pair<double, double>> suspended;  // spans the music stood still
   bool muted = false;
+  bool music_on = true;
+  // Read at the first request, as every platform does.
+  bool library_read = false;
+  MusicLibrary library;
+  std::vector<MusicRequest> music_requests;
+  // The track the mixer will be playing since `music_since`, for the trace.
+  const MusicTrack* music = nullptr;
+  int64_t music_since = 0;
 };
 
 ScriptSoundState& sound_state() {
@@ -45,8 +62,18 @@ int64_t sample_at(double seconds) {
 // One thing the render does at a sample: start a sound, let a loop go, or toggle the mute.
 struct MixAction {
   int64_t sample = 0;
-  enum class Kind { kStart, kLoop, kRelease, kMute } kind = Kind::kStart;
+  enum class Kind {
+    kStart,
+    kLoop,
+    kRelease,
+    kMute,
+    kMusicToggle,
+    kMusic,
+    kSuspend,
+    kResume
+  } kind = Kind::kStart;
   int sound = 0;
+  const MusicTrack* track = nullptr;
 };
 
 std::vector<MixAction> mix_actions() {
@@ -61,6 +88,16 @@ std::vector<MixAction> mix_actions() {
   }
   for (const double time : s.mute_toggles) {
     actions.push_back({sample_at(time), MixAction::Kind::kMute, 0});
+  }
+  for (const double time : s.music_toggles) {
+    actions.push_back({sample_at(time), MixAction::Kind::kMusicToggle, 0});
+  }
+  for (const auto& [from, to] : s.suspended) {
+    actions.push_back({sample_at(from), MixAction::Kind::kSuspend, 0});
+    actions.push_back({sample_at(to), MixAction::Kind::kResume, 0});
+  }
+  for (const MusicRequest& request : s.music_requests) {
+    actions.push_back({request.sample, MixAction::Kind::kMusic, 0, request.track});
   }
   // Requests of one moment keep the order they were made in; a loop let go at the moment it is
   // held anew is let go first, so the new hold takes it back.
@@ -78,10 +115,47 @@ void reset_script_sound() {
 }
 
 void note_script_key(int code, bool down, bool was_down) {
-  if (code != kKeyM || !down || was_down) return;
+  if (!down || was_down) return;
   ScriptSoundState& s = sound_state();
-  s.muted = !s.muted;
-  s.mute_toggles.push_back(script_time());
+  if (code == kKeyM) {
+    s.muted = !s.muted;
+    s.mute_toggles.push_back(script_time());
+  } else if (code == kKeyN) {
+    s.music_on = !s.music_on;
+    s.music_toggles.push_back(script_time());
+  }
+}
+
+void note_script_suspended(double from, double to) {
+  sound_state().suspended.emplace_back(from, to);
+}
+
+// As the mixer decides: the track already playing goes on, anything else starts at once, and a
+// track that plays once is over at its length. The music stands still while the game is
+// suspended, so its time is the game's, hidden spans left out.
+void play_music(std::string_view name) {
+  ScriptSoundState& s = sound_state();
+  if (!s.library_read) {
+    s.library = load_music_library();
+    s.library_read = true;
+  }
+  const MusicTrack* track = name.empty() ? nullptr : s.library.find(name);
+  if (track != nullptr && track == script_music_track()) return;
+  s.music_requests.push_back({sample_at(script_time()), track});
+  s.music = track;
+  s.music_since = sample_at(script_time() - script_hidden_time());
+}
+
+const MusicTrack* script_music_track() {
+  const ScriptSoundState& s = sound_state();
+  if (s.music == nullptr) return nullptr;
+  const int64_t into = sample_at(script_time() - script_hidden_time()) - s.music_since;
+  if (!s.music->loops && into >= static_cast<int64_t>(s.music->length_samples)) return nullptr;
+  return s.music;
+}
+
+bool script_music_on() {
+  return sound_state().music_on;
 }
 
 bool load_sound(int sound, std::string_view game_path) {
@@ -154,6 +228,18 @@ std::vector<int16_t> render_script_mix() {
         break;
       case MixAction::Kind::kMute:
         mixer.set_muted(!mixer.muted());
+        break;
+      case MixAction::Kind::kMusicToggle:
+        mixer.set_music_on(!mixer.music_on());
+        break;
+      case MixAction::Kind::kMusic:
+        mixer.play_music(action.track);
+        break;
+      case MixAction::Kind::kSuspend:
+        mixer.set_music_paused(true);
+        break;
+      case MixAction::Kind::kResume:
+        mixer.set_music_paused(false);
         break;
     }
   }

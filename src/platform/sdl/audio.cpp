@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/internal/mixer.h"
+#include "platform/internal/music.h"
 #include "platform/internal/wav.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -35,7 +36,16 @@ struct Audio {
   // Per slot, the performance-counter reading until which its loop is held; 0 for none.
   std::array<std::atomic<uint64_t>, kSoundSlots> held_until{};
   std::atomic<bool> muted{false};
+  std::atomic<bool> music_on{true};
+  std::atomic<bool> music_paused{false};
   uint64_t hold_ticks = 0;
+  // Read on the game thread at the first request and never changed after, so the callback may
+  // read any track it has been handed. A request is the track's index (-1 for none) and a count
+  // of requests, so the callback sees every change and nothing else.
+  bool music_read = false;
+  MusicLibrary music;
+  std::atomic<uint64_t> music_request{0};
+  uint64_t music_seen = 0;
 };
 
 Audio audio;
@@ -111,10 +121,23 @@ void follow_held_loops() {
   }
 }
 
+// The low 32 bits of a request hold the track's index plus one (0 for none), the high bits the
+// request's number.
+void follow_music_request() {
+  const uint64_t request = audio.music_request.load(std::memory_order_acquire);
+  if (request == audio.music_seen) return;
+  audio.music_seen = request;
+  const auto index = static_cast<uint32_t>(request & 0xFFFFFFFFu);
+  audio.mixer.play_music(index == 0 ? nullptr : &audio.music.tracks[index - 1]);
+}
+
 void SDLCALL mix_callback(void* /*user*/, Uint8* stream, int bytes) {
   start_requested_sounds();
   follow_held_loops();
+  follow_music_request();
   audio.mixer.set_muted(audio.muted.load(std::memory_order_relaxed));
+  audio.mixer.set_music_on(audio.music_on.load(std::memory_order_relaxed));
+  audio.mixer.set_music_paused(audio.music_paused.load(std::memory_order_relaxed));
   audio.mixer.mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
 }
 
@@ -176,12 +199,37 @@ void hold_sound(int sound) {
                                                      std::memory_order_relaxed);
 }
 
+void play_music(std::string_view track) {
+  if (!audio.tried) open_audio();
+  if (audio.device == 0) return;
+  if (!audio.music_read) {
+    // The list and its tracks are a few kilobytes of text, read once, at the title. The
+    // callback looks at none of it before the request below hands it a track.
+    audio.music = load_music_library();
+    audio.music_read = true;
+  }
+  uint32_t index = 0;
+  for (size_t i = 0; i < audio.music.tracks.size(); ++i) {
+    if (!track.empty() && audio.music.tracks[i].name == track) index = static_cast<uint32_t>(i + 1);
+  }
+  const uint64_t count = (audio.music_request.load(std::memory_order_relaxed) >> 32) + 1;
+  audio.music_request.store((count << 32) | index, std::memory_order_release);
+}
+
+void toggle_music() {
+  audio.music_on.store(!audio.music_on.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void toggle_sound_mute() {
   audio.muted.store(!audio.muted.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 bool sound_device_open() {
   return audio.device != 0;
+}
+
+void pause_music(bool paused) {
+  audio.music_paused.store(paused, std::memory_order_relaxed);
 }
 
 void pause_sound_device(bool paused) {
@@ -193,6 +241,8 @@ void close_audio() {
   audio.device = 0;
   audio.tried = false;
   audio.mixer = Mixer{};
+  audio.music_request.store(0);
+  audio.music_seen = 0;
   audio.head.store(0);
   audio.tail.store(0);
   for (auto& until : audio.held_until) until.store(0);

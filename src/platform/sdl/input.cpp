@@ -79,6 +79,7 @@ void press_key(const SDL_KeyboardEvent& event) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) return;
   const bool fresh = input.core.press_key(key, set1_code(key), key_entry(event.keysym));
   if (fresh && key == SDL_SCANCODE_M) toggle_sound_mute();
+  if (fresh && key == SDL_SCANCODE_N) toggle_music();
 }
 
 void type_text(const char* text) {

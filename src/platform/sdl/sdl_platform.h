@@ -139,6 +139,12 @@ uint64_t move_key_polls();
 // M, pressed in the window: sound off, or back on. The key still reaches the game as any key.
 void toggle_sound_mute();
 
+// N, pressed in the window: the music off, or back on. The key still reaches the game.
+void toggle_music();
+
+// The music fades out and stands still while the game is suspended, and goes on from there.
+void pause_music(bool paused);
+
 // Whether an audio device is open and playing the mix.
 bool sound_device_open();
 

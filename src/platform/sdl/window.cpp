@@ -280,13 +280,15 @@ void take_waiting_events() {
 // blocks in SDL's event wait (no frames, no polling) until the window is back. Held sounds are
 // let go like any hold the game stops renewing, so they fade out; then the device pauses, and
 // whatever was still sounding goes on from there on return, when the game's holds pick the
-// loops up again. The time spent here is left out of the clock. A close request ends the wait:
+// loops up again; the music fades out at once, stands still, and fades in where it was. The time
+// spent here is left out of the clock. A close request ends the wait:
 // the user asked the game to end, and it is the game's to answer (the title menu does at once).
 void wait_while_hidden() {
   const uint64_t begin = SDL_GetPerformanceCounter();
   const uint64_t fade_ticks = static_cast<uint64_t>(
       2 * kSoundHoldSeconds * static_cast<double>(SDL_GetPerformanceFrequency()));
   bool sound_paused = false;
+  pause_music(true);
   while (window_hidden() && !close_waiting()) {
     SDL_Event event{};
     const int got = sound_paused ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, 20);
@@ -300,6 +302,7 @@ void wait_while_hidden() {
     }
   }
   if (sound_paused) pause_sound_device(false);
+  pause_music(false);
   suspended_total += SDL_GetPerformanceCounter() - begin;
   // Back at once: the whole window again, now, and the next intake at its usual pace.
   screen.whole_update = true;

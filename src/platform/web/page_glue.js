@@ -217,6 +217,16 @@ Module.zorblaxPage = (function () {
     stop: function (status) {
       present();
       running = false;
+      // The sound ends with the game: the music's node would otherwise call into a program
+      // that is no longer there.
+      var sound = Module.zorblaxSound;
+      if (sound) {
+        if (sound.music) {
+          sound.music.onaudioprocess = null;
+          sound.music.disconnect();
+        }
+        sound.context.close().catch(function () {});
+      }
       figures.exitStatus = status;
       if (isFullscreen()) document.exitFullscreen().catch(function () {});
       var message = 'The game has ended. Reload the page to play again.';

@@ -2,13 +2,39 @@
 // to WebAudio as a buffer; a request starts a buffer source, a hold keeps a looping one going.
 // A page without WebAudio, or one the browser keeps silent, plays nothing and changes nothing.
 // The page only lets sound start after the player has touched it, so the first key or click
-// wakes the audio, and M mutes it, beside whatever the game makes of the key.
+// wakes the audio, and M mutes it, beside whatever the game makes of the key. The music is
+// sequenced by the shared player, pulled by a script processor while the game yields, and N
+// turns it off and on; both switches glide over a few milliseconds.
 #include <emscripten.h>
 
 #include <vector>
 
+#include "platform/internal/music.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
+
+namespace {
+
+// What the page's music node pulls from: read at the first request, then only played from.
+struct WebMusic {
+  bool read = false;
+  MusicLibrary library;
+  MusicPlayer player;
+  std::vector<float> block;
+};
+
+WebMusic web_music;
+
+}  // namespace
+
+// The page's script processor asks for the next `frames` samples of the music; the address of
+// a buffer that holds them comes back.
+extern "C" EMSCRIPTEN_KEEPALIVE float* zorblax_render_music(int frames) {
+  web_music.block.assign(static_cast<size_t>(frames > 0 ? frames : 0), 0.0f);
+  web_music.player.mix(web_music.block.data(), web_music.block.size());
+  for (float& sample : web_music.block) sample /= 32768.0f;
+  return web_music.block.data();
+}
 
 namespace {
 
@@ -18,15 +44,37 @@ EM_JS(void, sound_page_load, (int slot, const int16_t* samples, int count, int r
   let z = Module.zorblaxSound;
   if (!z) {
     let context;
-    try { context = new AudioContext(); } catch (e) { return; }
+    try { context = new AudioContext({ sampleRate: rate }); } catch (e) {
+      try { context = new AudioContext(); } catch (e2) { return; }
+    }
     z = Module.zorblaxSound = { context, buffers: [], voices: [], loops: [], held: [] };
     z.out = context.createGain();
     z.out.connect(context.destination);
+    z.musicGain = context.createGain();
+    z.musicGain.connect(z.out);
+    z.muted = false;
+    z.musicOff = false;
+    // The music is made at the mixing rate, so a page whose context runs at another plays none.
+    if (context.sampleRate === rate && context.createScriptProcessor) {
+      z.music = context.createScriptProcessor(2048, 0, 1);
+      z.music.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        const at = _zorblax_render_music(out.length) >> 2;
+        out.set(HEAPF32.subarray(at, at + out.length));
+        // The loudest sample of the last block, for the page's test.
+        z.musicPeak = out.reduce((peak, s) => Math.max(peak, Math.abs(s)), 0);
+      };
+      z.music.connect(z.musicGain);
+    }
+    // A switch glides to its level (a time constant of 2 ms) instead of stepping.
+    const glide = (gain, on) => gain.gain.setTargetAtTime(on ? 1 : 0, context.currentTime, 0.002);
     const wake = () => { if (context.state === 'suspended') context.resume(); };
     window.addEventListener('pointerdown', wake);
     window.addEventListener('keydown', (event) => {
       wake();
-      if (event.code === 'KeyM' && !event.repeat) z.out.gain.value = z.out.gain.value > 0 ? 0 : 1;
+      if (event.repeat) return;
+      if (event.code === 'KeyM') { z.muted = !z.muted; glide(z.out, !z.muted); }
+      if (event.code === 'KeyN') { z.musicOff = !z.musicOff; glide(z.musicGain, !z.musicOff); }
     });
     // A loop stops once it has not been held for a moment.
     setInterval(() => {
@@ -66,6 +114,14 @@ bool is_slot(int sound) {
 }
 
 }  // namespace
+
+void play_music(std::string_view track) {
+  if (!web_music.read) {
+    web_music.library = load_music_library();
+    web_music.read = true;
+  }
+  web_music.player.play(track.empty() ? nullptr : web_music.library.find(track));
+}
 
 bool load_sound(int sound, std::string_view game_path) {
   if (!is_slot(sound)) return false;
