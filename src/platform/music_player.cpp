@@ -1,13 +1,14 @@
 // The sequencer: each voice starts its notes at their exact samples and sounds them with its
 // instrument, and a track that loops goes back to its loop step with every voice in the same
 // state as the first time through, so the seam is inaudible and the second pass equals the
-// first. The pitch is worked out every few samples, the waveform every sample; the square and
-// the saw are band-limited (PolyBLEP) and the square has its duty's offset taken out.
+// first. The pitch is worked out every few samples, the waveform every sample, with the
+// synthesizer's own oscillator (its waveforms, band-limited steps, noise and envelope), so an
+// instrument sounds as an effect's layer with the same settings does.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/internal/music.h"
+#include "platform/internal/oscillator.h"
 #include "platform/internal/wav.h"
 
 namespace {
@@ -16,50 +17,20 @@ constexpr double kRate = kSoundRate;
 // Samples between two workings-out of a voice's pitch: fine enough for a vibrato or a glide.
 constexpr uint64_t kPitchPeriod = 32;
 
-// The correction at a jump of a band-limited step, t the phase after it and dt a sample's phase.
-double poly_blep(double t, double dt) {
-  if (t < dt) {
-    const double x = t / dt;
-    return x + x - x * x - 1;
-  }
-  if (t > 1 - dt) {
-    const double x = (t - 1) / dt;
-    return x * x + x + x + 1;
-  }
-  return 0;
-}
-
 double note_pitch(const MusicInstrument& instrument, int key, double t) {
   double semitones = key - 69;
   if (!instrument.arpeggio.empty()) {
-    const auto at = static_cast<size_t>(t / instrument.arpeggio_step) % instrument.arpeggio.size();
-    semitones += instrument.arpeggio[at];
+    semitones +=
+        instrument.arpeggio[arpeggio_note(t, instrument.arpeggio_step, instrument.arpeggio.size())];
   }
   if (instrument.glide_time > 0 && t < instrument.glide_time) {
     semitones += instrument.glide * (1 - t / instrument.glide_time);
   } else if (instrument.glide != 0 && instrument.glide_time <= 0) {
     semitones += instrument.glide;
   }
-  double pitch = 440 * std::exp2(semitones / 12);
-  if (instrument.vibrato_depth > 0) {
-    pitch *=
-        1 + instrument.vibrato_depth * std::sin(2 * std::numbers::pi * instrument.vibrato_rate * t);
-  }
+  const double pitch = with_vibrato(440 * std::exp2(semitones / 12), instrument.vibrato_rate,
+                                    instrument.vibrato_depth, t);
   return std::min(pitch, kRate / 2);
-}
-
-// The envelope's level t seconds into a note `length` seconds long; its release ends with it.
-double note_level(const MusicInstrument& instrument, double t, double length) {
-  double level = instrument.sustain;
-  if (t < instrument.attack) {
-    level = t / instrument.attack;
-  } else if (t < instrument.attack + instrument.decay) {
-    level = 1 - (1 - instrument.sustain) * (t - instrument.attack) / instrument.decay;
-  }
-  const double left = length - t;
-  if (instrument.release > 0 && left < instrument.release)
-    level *= std::max(0.0, left / instrument.release);
-  return level;
 }
 
 }  // namespace
@@ -90,44 +61,17 @@ float TrackPlayer::sound_voice(Voice& voice) {
   const uint64_t into = sample_ - note.first_sample;
   const double t = static_cast<double>(into) / kRate;
   if (into % kPitchPeriod == 0) voice.increment = note_pitch(instrument, note.key, t) / kRate;
-  const double dt = voice.increment;
-  const double phase = voice.phase;
-  double value = 0;
-  switch (instrument.wave) {
-    case Wave::kSine:
-      value = std::sin(2 * std::numbers::pi * phase);
-      break;
-    case Wave::kSquare: {
-      const double duty = instrument.duty;
-      value = (phase < duty ? 1.0 : -1.0) - (2 * duty - 1);
-      double falling = phase - duty;
-      if (falling < 0) falling += 1;
-      value += poly_blep(phase, dt) - poly_blep(falling, dt);
-      break;
-    }
-    case Wave::kTriangle:
-      value = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-      break;
-    case Wave::kSaw:
-      value = 2 * phase - 1 - poly_blep(phase, dt);
-      break;
-    case Wave::kNoise:
-      value = voice.held_noise;
-      break;
-  }
-  voice.phase += dt;
-  if (voice.phase >= 1) {
-    voice.phase -= std::floor(voice.phase);
-    voice.noise = voice.noise * 1664525u + 1013904223u;
-    voice.held_noise = static_cast<float>(voice.noise >> 8) / 8388608.0f - 1.0f;
-  }
+  double value =
+      wave_at(instrument.wave, voice.phase, voice.increment, instrument.duty, voice.held_noise);
+  advance_phase(voice.phase, voice.increment, voice.noise, voice.held_noise);
   if (instrument.lowpass > 0) {
-    const double smoothing = 1 - std::exp(-2 * std::numbers::pi * instrument.lowpass / kRate);
-    voice.filtered += static_cast<float>(smoothing * (value - voice.filtered));
+    voice.filtered += static_cast<float>(voice.smoothing * (value - voice.filtered));
     value = voice.filtered;
   }
   const double length = static_cast<double>(note.end_sample - note.first_sample) / kRate;
-  return static_cast<float>(value * note_level(instrument, t, length) * instrument.volume);
+  const double level = envelope_at(instrument.attack, instrument.decay, instrument.sustain,
+                                   instrument.release, t, length);
+  return static_cast<float>(value * level * instrument.volume);
 }
 
 void TrackPlayer::mix(float* out, size_t frames) {
@@ -145,18 +89,18 @@ void TrackPlayer::mix(float* out, size_t frames) {
       Voice& voice = voices_[v];
       const std::vector<MusicNote>& notes = track_->voices[v];
       if (voice.note != nullptr && sample_ >= voice.note->end_sample) voice.note = nullptr;
-      // Every note starts from the same oscillator state, so a drum hit sounds the same each
-      // time and a loop's second pass is its first again.
+      // Every note starts from the same oscillator state, as an effect's layer does (its noise
+      // drawn, every other wave at a zero crossing), so a drum hit sounds the same each time and
+      // a loop's second pass is its first again.
       if (voice.next < notes.size() && notes[voice.next].first_sample <= sample_) {
         const size_t next = voice.next + 1;
         voice = Voice{};
         voice.next = next;
         voice.note = &notes[next - 1];
-        // A triangle starts at its zero crossing, like a sine, so a note without an attack
-        // (a drum) starts without a step.
-        if (track_->instruments[static_cast<size_t>(voice.note->instrument)].wave ==
-            Wave::kTriangle)
-          voice.phase = 0.25;
+        const MusicInstrument& instrument =
+            track_->instruments[static_cast<size_t>(voice.note->instrument)];
+        voice.held_noise = next_noise(voice.noise);
+        voice.smoothing = lowpass_smoothing(instrument.lowpass);
       }
       if (voice.note != nullptr) sum += sound_voice(voice);
     }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/internal/oscillator.h"
 #include "platform/internal/wav.h"
 
 // The sounds it renders are played as they are, with no conversion on the way.
@@ -112,84 +113,13 @@ std::string read_layer_line(const std::string& word, std::istringstream& rest, S
   return "unknown keyword '" + word + "'";
 }
 
-// Level of the layer's envelope at time t into a layer of the given length.
-double envelope_at(const SoundLayer& layer, double t, double length) {
-  double level = 1;
-  if (t < layer.attack) {
-    level = t / layer.attack;
-  } else if (t < layer.attack + layer.decay) {
-    level = 1 - (1 - layer.sustain) * (t - layer.attack) / layer.decay;
-  } else {
-    level = layer.sustain;
-  }
-  const double left = length - t;
-  if (layer.release > 0 && left < layer.release) level *= std::max(0.0, left / layer.release);
-  return level;
-}
-
 double pitch_at(const SoundLayer& layer, double t, double length) {
   double pitch = layer.pitch_from * std::pow(layer.pitch_to / layer.pitch_from, t / length);
   if (!layer.arpeggio.empty()) {
-    const auto note = static_cast<size_t>(t / layer.arpeggio_step) % layer.arpeggio.size();
+    const size_t note = arpeggio_note(t, layer.arpeggio_step, layer.arpeggio.size());
     pitch *= std::pow(2.0, layer.arpeggio[note] / 12);
   }
-  if (layer.vibrato_depth > 0) {
-    pitch *= 1 + layer.vibrato_depth * std::sin(2 * std::numbers::pi * layer.vibrato_rate * t);
-  }
-  return pitch;
-}
-
-// A small generator of its own, so the noise is the same on every machine.
-constexpr uint32_t kNoiseSeed = 0x2545F491u;
-double next_noise(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return static_cast<double>(state >> 8) / 8388608.0 - 1;
-}
-
-// The correction that rounds off a jump of 2 at phase 0 for a wave whose phase moves `step` a
-// sample (a polynomial band-limited step): the jump is spread over the samples either side of
-// it, so the harmonics above the rate's half no longer fold back as audible whistles.
-double smoothed_jump(double phase, double step) {
-  if (step <= 0) return 0;
-  if (phase < step) {
-    const double x = phase / step;
-    return x + x - x * x - 1;
-  }
-  if (phase > 1 - step) {
-    const double x = (phase - 1) / step;
-    return x * x + x + x + 1;
-  }
-  return 0;
-}
-
-double wrapped(double phase) {
-  return phase - std::floor(phase);
-}
-
-// Every wave but the noise starts at a zero crossing, so a sound (or a loop) that opens at full
-// level opens without a click, and the square has its own mean taken away, so a narrow pulse
-// puts no offset into the mix.
-double wave_at(Wave wave, double phase, double step, double duty, double held_noise) {
-  switch (wave) {
-    case Wave::kSine:
-      return std::sin(2 * std::numbers::pi * phase);
-    case Wave::kSquare: {
-      const double naive = phase < duty ? 1 : -1;
-      return naive + smoothed_jump(phase, step) - smoothed_jump(wrapped(phase - duty), step) -
-             (2 * duty - 1);
-    }
-    case Wave::kTriangle: {
-      const double shifted = wrapped(phase + 0.25);
-      return shifted < 0.5 ? 4 * shifted - 1 : 3 - 4 * shifted;
-    }
-    case Wave::kSaw: {
-      const double shifted = wrapped(phase + 0.5);
-      return 2 * shifted - 1 - smoothed_jump(shifted, step);
-    }
-    case Wave::kNoise:
-      return held_noise;
-  }
-  return 0;
+  return with_vibrato(pitch, layer.vibrato_rate, layer.vibrato_depth, t);
 }
 
 }  // namespace
@@ -249,8 +179,7 @@ SynthVoice start_voice(const SoundLayer& layer, double gain, size_t length) {
   voice.gain = gain;
   voice.length = length;
   voice.seconds = static_cast<double>(length) / kRate;
-  voice.smoothing =
-      layer.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * layer.lowpass / kRate) : 1;
+  voice.smoothing = lowpass_smoothing(layer.lowpass);
   voice.noise = kNoiseSeed;
   voice.held_noise = next_noise(voice.noise);
   return voice;
@@ -265,16 +194,13 @@ size_t add_voice(SynthVoice& voice, std::span<double> mix) {
     const double step = pitch_at(layer, t, voice.seconds) / kRate;
     const double raw = wave_at(layer.wave, voice.phase, step, layer.duty, voice.held_noise);
     voice.filtered += voice.smoothing * (raw - voice.filtered);
-    const double level = voice.filtered * envelope_at(layer, t, voice.seconds);
+    const double level = voice.filtered * envelope_at(layer.attack, layer.decay, layer.sustain,
+                                                      layer.release, t, voice.seconds);
     // A gentle high pass takes out what offset the envelope and the filter leave.
     voice.blocked = level - voice.last_level + kDcKeep * voice.blocked;
     voice.last_level = level;
     mix[i] += voice.blocked * layer.volume * voice.gain;
-    voice.phase += step;
-    if (voice.phase >= 1) {
-      voice.phase -= std::floor(voice.phase);
-      voice.held_noise = next_noise(voice.noise);
-    }
+    advance_phase(voice.phase, step, voice.noise, voice.held_noise);
   }
   return count;
 }

@@ -104,6 +104,26 @@ TEST(MusicTrack, NotesLandOnTheirStepsSampleExact) {
   EXPECT_NE(out[next + 100], 0.0f);
 }
 
+// An instrument sounds with the effects' oscillator: a note without an attack opens at a zero
+// crossing and moves smoothly from there, whatever its wave, so a drum or a pluck never clicks.
+TEST(MusicTrack, ANoteWithoutAnAttackOpensAtZero) {
+  for (const char* wave : {"sine", "triangle", "saw"}) {
+    SCOPED_TRACE(wave);
+    const MusicTrack track = parse_ok(std::string("instrument pluck\nwave ") + wave +
+                                      "\nenvelope 0 0 1 0\npattern p\na4:4\nvoice pluck p\n");
+    TrackPlayer player;
+    player.start(&track, 0);
+    std::vector<float> out(static_cast<size_t>(track.voices[0][0].end_sample), 0.0f);
+    player.mix(out.data(), out.size());
+    float loudest = 0;
+    for (const float sample : out) loudest = std::max(loudest, std::abs(sample));
+    ASSERT_GT(loudest, 1000.0f);
+    EXPECT_LT(std::abs(out[0]), 0.02f * loudest);
+    // A quarter of a 440 Hz cycle: every wave here climbs without a jump over it.
+    EXPECT_LT(largest_step(out, 0, 27), 0.1f * loudest);
+  }
+}
+
 TEST(MusicTrack, ALoopComesRoundSeamlesslyAndAOnceTrackEnds) {
   const std::string body = std::string("tempo 150\n") + kInstrument +
                            "instrument hiss\nwave noise\nenvelope 0 0.05 0 0.01\n"

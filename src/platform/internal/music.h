@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/internal/oscillator.h"
 #include "platform/internal/synth.h"
 
 // How a voice sounds a note: the effects' waveforms, envelope, duty and vibrato, with a glide
@@ -121,8 +122,9 @@ class TrackPlayer {
     const MusicNote* note = nullptr;
     double phase = 0;
     double increment = 0;  // cycles a sample
-    float held_noise = 0;
-    uint32_t noise = 0x2545F491u;
+    double held_noise = 0;
+    uint32_t noise = kNoiseSeed;
+    double smoothing = 1;  // of the instrument's low pass, worked out when the note starts
     float filtered = 0;
   };
 
