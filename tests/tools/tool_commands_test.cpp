@@ -183,6 +183,46 @@ TEST(ContentCommands, RefuseADirectoryWithoutTheSpriteList) {
   EXPECT_FALSE(fs::exists(scratch.path() / "t.txt")) << "the refused replay wrote its trace";
 }
 
+// The two commands that replay a script read their calls one way: each refuses what it does not
+// take, a shot it cannot read, a script that is not there or does not parse, with the usage
+// status and one line that says why, and runs nothing (no trace, no mix written).
+TEST(ReplayCommands, RefuseACallTheyCannotReadAndRunNothing) {
+  const ScratchDir scratch("tool");
+  const std::string good = scratch_file(scratch, "good.script", "0.5 end\n");
+  const std::string bad = scratch_file(scratch, "bad.script", "0.5 end\nsoon down 40\n");
+  const std::string trace = scratch.file("t.txt");
+  const std::string audio = scratch.file("a.wav");
+  struct Case {
+    std::string args;
+    std::string says;  // the start of the line on stderr
+  };
+  const std::string replay_usage = "usage: zorblax-tool replay SCRIPT [--trace FILE]";
+  const std::string mix_usage = "usage: zorblax-tool mix SCRIPT [--audio FILE.wav]";
+  const Case cases[] = {
+      {"replay --trace '" + trace + "'", replay_usage},
+      {"replay '" + good + "' '" + good + "' --trace '" + trace + "'", replay_usage},
+      {"replay '" + good + "' --audio", replay_usage},
+      {"replay '" + good + "' --trace '" + trace + "' --shot 5.png", "zorblax-tool: --shot wants"},
+      {"replay '" + scratch.file("none.script") + "' --trace '" + trace + "'",
+       "zorblax-tool: cannot read " + scratch.file("none.script") + ": "},
+      {"replay '" + bad + "' --trace '" + trace + "'", bad + ": line 2: "},
+      // The mix takes a script and --audio only.
+      {"mix '" + good + "' --trace '" + trace + "'", mix_usage},
+      {"mix '" + good + "' --shot 1:s.png --audio '" + audio + "'", mix_usage},
+      {"mix '" + bad + "' --audio '" + audio + "'", bad + ": line 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult result =
+        run_command("cd '" ZORBLAX_BINARY_DIR "/content' && " + kTool + " " + c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    EXPECT_FALSE(fs::exists(trace));
+    EXPECT_FALSE(fs::exists(audio));
+  }
+}
+
 // Every command has its page, the same by either way of asking, on stdout with status 0, and
 // asking needs no content directory.
 TEST(ToolHelp, EachCommandHasItsManualPage) {

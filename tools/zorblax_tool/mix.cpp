@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/internal/files.h"
 #include "platform/script/script_platform.h"
 #include "replay/mix_report.h"
 #include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
 #include "zorblax_tool/commands.h"
+#include "zorblax_tool/replay_call.h"
 
 namespace {
-
-int print_mix_usage() {
-  std::fputs("usage: zorblax-tool mix SCRIPT [--audio FILE.wav]\n", stderr);
-  return 2;
-}
 
 // What of the report lies outside the mix's bounds, one line each.
 std::string mix_faults(const MixReport& report) {
@@ -36,38 +31,15 @@ std::string mix_faults(const MixReport& report) {
 }  // namespace
 
 int run_mix(const Args& args) {
-  std::string script_path;
-  ReplayOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--audio" && i + 1 < args.size()) {
-      options.audio_path = args[++i];
-    } else if (script_path.empty() && !args[i].starts_with("--")) {
-      script_path = args[i];
-    } else {
-      return print_mix_usage();
-    }
-  }
-  if (script_path.empty()) return print_mix_usage();
-  std::string text;
-  if (const FileRefusal refusal = read_regular_file(script_path, text);
-      refusal != FileRefusal::kNone) {
-    std::fprintf(stderr, "zorblax-tool: cannot read %s: %s\n", script_path.c_str(),
-                 describe_file_refusal(refusal).c_str());
+  ReplayCall call;
+  if (!read_replay_call(args, {"usage: zorblax-tool mix SCRIPT [--audio FILE.wav]\n", false}, call))
     return 2;
-  }
-  Script script;
-  std::string error;
-  if (!parse_script(text, script, error)) {
-    std::fprintf(stderr, "%s: %s\n", script_path.c_str(), error.c_str());
-    return 2;
-  }
-
   std::vector<MixFlip> flips;
-  options.on_flip = [&](const GameState& state) { flips.push_back({script_time(), state.level}); };
-  const ReplayResult result = replay_program(script, options, run_program);
-  for (const std::string& problem : result.problems) {
-    std::fprintf(stderr, "zorblax-tool: %s\n", problem.c_str());
-  }
+  call.options.on_flip = [&](const GameState& state) {
+    flips.push_back({script_time(), state.level});
+  };
+  const ReplayResult result = replay_program(call.script, call.options, run_program);
+  print_replay_problems(result);
   if (!result.problems.empty()) return 1;
   const MixReport report = measure_mix(render_script_mix(), flips);
   std::fputs(describe_mix_report(report).c_str(), stdout);
