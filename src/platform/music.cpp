@@ -9,6 +9,7 @@
 
 #include "platform/internal/files.h"
 #include "platform/internal/music.h"
+#include "platform/internal/synth_words.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 
@@ -64,18 +65,6 @@ bool read_whole(std::string_view text, long low, long high, long& value) {
   return true;
 }
 
-// Exactly as many numbers as `into` holds, each within [low, high], and nothing after them.
-bool read_numbers(std::istringstream& rest, std::initializer_list<float*> into, double low,
-                  double high) {
-  for (float* value : into) {
-    double number = 0;
-    if (!(rest >> number) || !std::isfinite(number) || number < low || number > high) return false;
-    *value = static_cast<float>(number);
-  }
-  std::string extra;
-  return !(rest >> extra);
-}
-
 // "c4", "f#5", "bb2": a MIDI key number, or -1 for what is no note.
 int read_key(std::string_view text) {
   static constexpr int kLetters[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
@@ -121,21 +110,6 @@ std::string read_note(const std::string& token, uint32_t default_length, Written
                        : "unknown note '" + pitch + "' (a note is a to g, # or b, octave 0 to 8)";
 }
 
-bool read_wave(const std::string& word, Wave& wave) {
-  static const std::pair<const char*, Wave> kWaves[] = {{"sine", Wave::kSine},
-                                                        {"square", Wave::kSquare},
-                                                        {"triangle", Wave::kTriangle},
-                                                        {"saw", Wave::kSaw},
-                                                        {"noise", Wave::kNoise}};
-  for (const auto& [name, value] : kWaves) {
-    if (word == name) {
-      wave = value;
-      return true;
-    }
-  }
-  return false;
-}
-
 // One line of an instrument; returns what is wrong, or "".
 std::string read_instrument_line(const std::string& word, std::istringstream& rest,
                                  MusicInstrument& instrument) {
@@ -146,34 +120,12 @@ std::string read_instrument_line(const std::string& word, std::istringstream& re
       return "wave must be sine, square, triangle, saw or noise";
     return "";
   }
-  if (word == "envelope") {
-    if (!read_numbers(
-            rest, {&instrument.attack, &instrument.decay, &instrument.sustain, &instrument.release},
-            0, 10) ||
-        instrument.sustain > 1)
-      return "envelope takes attack, decay, sustain (0 to 1) and release in seconds";
-    return "";
-  }
-  if (word == "duty") {
-    return read_numbers(rest, {&instrument.duty}, 0.01, 0.99) ? "" : "duty takes 0.01 to 0.99";
-  }
-  if (word == "vibrato") {
-    if (!read_numbers(rest, {&instrument.vibrato_rate, &instrument.vibrato_depth}, 0, 100) ||
-        instrument.vibrato_depth > 0.5)
-      return "vibrato takes a rate in Hz and a depth of 0 to 0.5";
-    return "";
-  }
-  if (word == "volume") {
-    return read_numbers(rest, {&instrument.volume}, 0, 1) ? "" : "volume takes a level of 0 to 1";
-  }
+  if (std::string why; read_voice_setting(word, rest, instrument, why)) return why;
   if (word == "glide") {
     if (!read_numbers(rest, {&instrument.glide, &instrument.glide_time}, -48, 48) ||
         instrument.glide_time < 0)
       return "glide takes semitones (-48 to 48) and seconds";
     return "";
-  }
-  if (word == "lowpass") {
-    return read_numbers(rest, {&instrument.lowpass}, 0, 24000) ? "" : "lowpass takes 0 to 24000 Hz";
   }
   if (word == "arpeggio") {
     double step = 0;

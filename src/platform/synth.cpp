@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/internal/oscillator.h"
+#include "platform/internal/synth_words.h"
 #include "platform/internal/wav.h"
 
 // The sounds it renders are played as they are, with no conversion on the way.
@@ -24,32 +25,6 @@ const double kDcKeep = std::exp(-2 * std::numbers::pi * 20 / kRate);
 
 std::string where(const std::string& path, int line) {
   return path + ":" + std::to_string(line) + ": ";
-}
-
-bool read_wave(const std::string& word, Wave& wave) {
-  if (word == "sine")
-    wave = Wave::kSine;
-  else if (word == "square")
-    wave = Wave::kSquare;
-  else if (word == "triangle")
-    wave = Wave::kTriangle;
-  else if (word == "saw")
-    wave = Wave::kSaw;
-  else if (word == "noise")
-    wave = Wave::kNoise;
-  else
-    return false;
-  return true;
-}
-
-// Reads exactly `count` numbers from the rest of the line, each within [low, high].
-bool read_numbers(std::istringstream& rest, std::initializer_list<double*> into, double low,
-                  double high) {
-  for (double* value : into) {
-    if (!(rest >> *value) || !std::isfinite(*value) || *value < low || *value > high) return false;
-  }
-  std::string extra;
-  return !(rest >> extra);
 }
 
 // One keyword line of a layer; returns what is wrong, or "".
@@ -71,18 +46,6 @@ std::string read_layer_line(const std::string& word, std::istringstream& rest, S
     }
     return "";
   }
-  if (word == "envelope") {
-    if (!read_numbers(rest, {&layer.attack, &layer.decay, &layer.sustain, &layer.release}, 0, 10) ||
-        layer.sustain > 1)
-      return "envelope takes attack, decay, sustain (0 to 1) and release in seconds";
-    return "";
-  }
-  if (word == "vibrato") {
-    if (!read_numbers(rest, {&layer.vibrato_rate, &layer.vibrato_depth}, 0, 100) ||
-        layer.vibrato_depth > 0.5)
-      return "vibrato takes a rate in Hz and a depth of 0 to 0.5";
-    return "";
-  }
   if (word == "arpeggio") {
     if (!(rest >> layer.arpeggio_step) || !(layer.arpeggio_step > 0 && layer.arpeggio_step <= 10))
       return "arpeggio takes a note length in seconds and semitone steps";
@@ -95,15 +58,7 @@ std::string read_layer_line(const std::string& word, std::istringstream& rest, S
     if (!rest.eof() || layer.arpeggio.empty()) return "arpeggio needs at least one semitone step";
     return "";
   }
-  if (word == "volume") {
-    return read_numbers(rest, {&layer.volume}, 0, 1) ? "" : "volume takes a level of 0 to 1";
-  }
-  if (word == "duty") {
-    return read_numbers(rest, {&layer.duty}, 0.01, 0.99) ? "" : "duty takes 0.01 to 0.99";
-  }
-  if (word == "lowpass") {
-    return read_numbers(rest, {&layer.lowpass}, 0, 24000) ? "" : "lowpass takes 0 to 24000 Hz";
-  }
+  if (std::string why; read_voice_setting(word, rest, layer, why)) return why;
   if (word == "start") {
     return read_numbers(rest, {&layer.start}, 0, kMaxDuration) ? "" : "start takes seconds";
   }
@@ -123,6 +78,22 @@ double pitch_at(const SoundLayer& layer, double t, double length) {
 }
 
 }  // namespace
+
+bool read_wave(const std::string& word, Wave& wave) {
+  if (word == "sine")
+    wave = Wave::kSine;
+  else if (word == "square")
+    wave = Wave::kSquare;
+  else if (word == "triangle")
+    wave = Wave::kTriangle;
+  else if (word == "saw")
+    wave = Wave::kSaw;
+  else if (word == "noise")
+    wave = Wave::kNoise;
+  else
+    return false;
+  return true;
+}
 
 bool parse_sound_source(const std::string& path, const std::string& text, SoundSource& sound,
                         std::string& error) {

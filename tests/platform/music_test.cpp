@@ -77,6 +77,72 @@ TEST(MusicTrack, FaultsNameTheirLine) {
   }
 }
 
+// A voice's settings are read one way in an effect's layer and in an instrument: the same line
+// is taken with the same values, or refused for the same reason, in either.
+TEST(MusicTrack, AVoiceSettingReadsAsInAnEffectsLayer) {
+  struct Case {
+    const char* line;
+    const char* error;  // "" when the line is good
+  };
+  const Case cases[] = {
+      {"envelope 0.01 0.2 0.45 0.08", ""},
+      {"vibrato 5.5 0.006", ""},
+      {"duty 0.25", ""},
+      {"volume 0.8", ""},
+      {"lowpass 2200", ""},
+      {"envelope 0.01 0.2 1.5 0.08", "envelope takes attack, decay, sustain (0 to 1)"},
+      {"envelope 0.01 0.2 0.5", "envelope takes attack, decay, sustain (0 to 1)"},
+      {"vibrato 5 0.6", "vibrato takes a rate in Hz and a depth of 0 to 0.5"},
+      {"duty 0", "duty takes 0.01 to 0.99"},
+      {"volume 0.5 0.5", "volume takes a level of 0 to 1"},
+      {"lowpass 30000", "lowpass takes 0 to 24000 Hz"},
+      {"wave hum", "wave must be sine, square, triangle, saw or noise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SoundSource sound;
+    std::string sound_error;
+    const bool sound_read = parse_sound_source(
+        "s.txt", std::string("duration 0.1\nvolume 0.5\nlayer\n") + c.line + "\n", sound,
+        sound_error);
+    MusicTrack track;
+    std::string track_error;
+    const bool track_read = parse_music_track(
+        "t.txt", std::string("instrument tone\n") + c.line + "\npattern p\nc4\nvoice tone p\n",
+        track, track_error);
+    if (*c.error != 0) {
+      EXPECT_FALSE(sound_read);
+      EXPECT_FALSE(track_read);
+      EXPECT_EQ(sound_error.rfind(std::string("s.txt:4: ") + c.error, 0), 0u) << sound_error;
+      EXPECT_EQ(track_error.rfind(std::string("t.txt:2: ") + c.error, 0), 0u) << track_error;
+      continue;
+    }
+    ASSERT_TRUE(sound_read) << sound_error;
+    ASSERT_TRUE(track_read) << track_error;
+    const SoundLayer& layer = sound.layers[0];
+    const MusicInstrument& instrument = track.instruments[0];
+    const double read[][2] = {{layer.attack, instrument.attack},
+                              {layer.decay, instrument.decay},
+                              {layer.sustain, instrument.sustain},
+                              {layer.release, instrument.release},
+                              {layer.vibrato_rate, instrument.vibrato_rate},
+                              {layer.vibrato_depth, instrument.vibrato_depth},
+                              {layer.duty, instrument.duty},
+                              {layer.volume, instrument.volume},
+                              {layer.lowpass, instrument.lowpass}};
+    // The two keep their own defaults; the line read sets the same values in both.
+    const std::string setting = std::string(c.line).substr(0, std::string(c.line).find(' '));
+    const size_t first = setting == "envelope"  ? 0
+                         : setting == "vibrato" ? 4
+                         : setting == "duty"    ? 6
+                         : setting == "volume"  ? 7
+                                                : 8;
+    const size_t count = setting == "envelope" ? 4 : setting == "vibrato" ? 2 : 1;
+    for (size_t i = first; i < first + count; ++i)
+      EXPECT_EQ(static_cast<float>(read[i][0]), static_cast<float>(read[i][1])) << i;
+  }
+}
+
 TEST(MusicTrack, NotesLandOnTheirStepsSampleExact) {
   // 97 beats a minute of 3 steps: a step is 9896.9... samples, so rounding must not drift.
   const MusicTrack track = parse_ok(std::string("tempo 97\nsteps 3\n") + kInstrument +
