@@ -56,6 +56,20 @@ void BM_HoldSound(benchmark::State& state) {
 }
 BENCHMARK(BM_HoldSound);
 
+// Mixes one callback's buffer an iteration; the counter core_percent is the share of a core
+// that mixing takes: the seconds of mixing for each hundredth of the buffer's playing time.
+void time_callbacks(benchmark::State& state, Mixer& mixer) {
+  std::vector<int16_t> out(kCallbackFrames);
+  for (auto _ : state) {
+    mixer.mix(out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double buffer_seconds = static_cast<double>(kCallbackFrames) / kSoundRate;
+  state.counters["core_percent"] =
+      benchmark::Counter(buffer_seconds / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+
 // One callback's buffer with `voices` sounds playing; the share of a core is the buffer's time
 // over the 10.7 ms of sound it holds.
 void BM_MixCallback(benchmark::State& state) {
@@ -67,16 +81,7 @@ void BM_MixCallback(benchmark::State& state) {
   }
   Mixer mixer;
   for (int v = 0; v < voices; ++v) mixer.start(v, clip.data(), clip.size(), true);
-  std::vector<int16_t> out(kCallbackFrames);
-  for (auto _ : state) {
-    mixer.mix(out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  const double buffer_seconds = static_cast<double>(kCallbackFrames) / kSoundRate;
-  // Per iteration: seconds of mixing for each hundredth of the buffer's playing time.
-  state.counters["core_percent"] =
-      benchmark::Counter(buffer_seconds / 100, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+  time_callbacks(state, mixer);
 }
 BENCHMARK(BM_MixCallback)->Arg(8)->Arg(16);
 
@@ -114,15 +119,7 @@ void BM_MixMusic(benchmark::State& state) {
   Mixer mixer;
   mixer.play_music(track);
   for (int v = 0; v < state.range(0); ++v) mixer.start(v, clip.data(), clip.size(), true);
-  std::vector<int16_t> out(kCallbackFrames);
-  for (auto _ : state) {
-    mixer.mix(out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  const double buffer_seconds = static_cast<double>(kCallbackFrames) / kSoundRate;
-  state.counters["core_percent"] =
-      benchmark::Counter(buffer_seconds / 100, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+  time_callbacks(state, mixer);
 }
 BENCHMARK(BM_MixMusic)->Arg(0)->Arg(8);
 
