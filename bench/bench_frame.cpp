@@ -46,9 +46,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSpace = 57;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
 constexpr int kTapKey = 30;
 constexpr int kWarmUpFrames = 20;
 constexpr int kFrames = 4000;
@@ -74,12 +71,12 @@ Script player_script() {
     add(t + 0.05, ScriptEvent::Kind::kDown, kTapKey);
     add(t + 0.10, ScriptEvent::Kind::kUp, kTapKey);
   }
-  add(0.5, ScriptEvent::Kind::kDown, kSpace);
+  add(0.5, ScriptEvent::Kind::kDown, kKeySpace);
   for (double t = 0.5; t < 600; t += 4) {
-    add(t, ScriptEvent::Kind::kDown, kLeft);
-    add(t + 2, ScriptEvent::Kind::kUp, kLeft);
-    add(t + 2, ScriptEvent::Kind::kDown, kRight);
-    add(t + 4, ScriptEvent::Kind::kUp, kRight);
+    add(t, ScriptEvent::Kind::kDown, kKeyLeft);
+    add(t + 2, ScriptEvent::Kind::kUp, kKeyLeft);
+    add(t + 2, ScriptEvent::Kind::kDown, kKeyRight);
+    add(t + 4, ScriptEvent::Kind::kUp, kKeyRight);
   }
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });

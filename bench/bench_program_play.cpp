@@ -43,11 +43,7 @@ constexpr const char* kPlatform = "script";
 constexpr const char* kPlatform = "sdl";
 #endif
 
-constexpr int kEscape = 1;
-constexpr int kBannerKey = 30;  // a key with no meaning in play, to dismiss the level banner
-constexpr int kSpace = 57;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
+constexpr int kBannerKey = 30;       // a key with no meaning in play, to dismiss the level banner
 constexpr double kSweepSeconds = 2;  // each way
 constexpr int kWarmUpFrames = 200;
 constexpr int kDefaultFrames = 200000;
@@ -85,11 +81,11 @@ struct Bot {
       case Phase::kPlay:
         break;
     }
-    if (code == kEscape) return escape ? 1 : 0;
-    if (code == kSpace) return 1;
+    if (code == kKeyEscape) return escape ? 1 : 0;
+    if (code == kKeySpace) return 1;
     const bool going_left = static_cast<long>(seconds_since(play_start) / kSweepSeconds) % 2 == 0;
-    if (code == kLeft) return going_left ? 1 : 0;
-    if (code == kRight) return going_left ? 0 : 1;
+    if (code == kKeyLeft) return going_left ? 1 : 0;
+    if (code == kKeyRight) return going_left ? 0 : 1;
     return 0;
   }
 };
