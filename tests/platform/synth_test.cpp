@@ -174,3 +174,21 @@ TEST(Synth, SquareAndSawAreBandLimitedCentredAndOpenAtZero) {
 }
 
 }  // namespace
+
+// An arpeggio step far below a sample's length is a valid source (any step above zero is), and
+// the render must stay within the arithmetic it uses rather than overflow a count of steps.
+TEST(Synth, AnArpeggioOfVanishingStepsRendersItsFirstNote) {
+  SoundSource sound;
+  std::string error;
+  const std::string text =
+      "duration 0.02\nvolume 0.4\nlayer\nwave square\npitch 523\narpeggio 1e-200 7 12\n";
+  ASSERT_TRUE(parse_sound_source("tiny.txt", text, sound, error)) << error;
+  const std::vector<int16_t> samples = render_sound(sound);
+  SoundSource plain;
+  ASSERT_TRUE(parse_sound_source("plain.txt",
+                                 "duration 0.02\nvolume 0.4\nlayer\nwave square\n"
+                                 "pitch 523\narpeggio 1 7 12\n",
+                                 plain, error))
+      << error;
+  EXPECT_EQ(samples, render_sound(plain));
+}

@@ -95,8 +95,12 @@ inline double envelope_at(double attack, double decay, double sustain, double re
 }
 
 // Which of an arpeggio's `count` notes, each `step` seconds long, sounds t seconds in.
+// A source may give a step far shorter than a sample: the count of steps is then beyond what
+// an integer holds, and the first note stands rather than the cast going out of range.
 inline size_t arpeggio_note(double t, double step, size_t count) {
-  return static_cast<size_t>(t / step) % count;
+  const double steps = t / step;
+  if (!(steps >= 0 && steps < 0x1p53)) return 0;
+  return static_cast<size_t>(steps) % count;
 }
 
 // `pitch` swung by a vibrato of `depth` (a fraction of the pitch) at `rate` Hz, t seconds in.
