@@ -19,7 +19,7 @@ class Gamepad : public ::testing::Test {
  protected:
   void SetUp() override {
     close_screen();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(open_screen(320, 240, 32, 2, 0)) << SDL_GetError();
     window_id = screen_view().window_id;
     focus(true);

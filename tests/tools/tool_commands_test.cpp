@@ -3,7 +3,6 @@
 // `sheet`, whose picture of the shipped art is the one the README shows; the refusal of every
 // command that reads content to run anywhere else; and the manual page of each command.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -55,14 +54,14 @@ TEST(TokensCommand, PrintsEachTokenWithItsNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     const RunResult result =
-        run_command(kTool + " tokens '" + scratch_file(scratch, "t.txt", c.bytes) + "'");
+        run_command({kTool, "tokens", scratch_file(scratch, "t.txt", c.bytes)});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.expected);
   }
 }
 
 TEST(TokensCommand, MissingFileIsAnError) {
-  const RunResult result = run_command(kTool + " tokens /nonexistent/zorblax/file.txt");
+  const RunResult result = run_command({kTool, "tokens", "/nonexistent/zorblax/file.txt"});
   EXPECT_NE(result.status, 0);
   EXPECT_FALSE(result.output.empty());
 }
@@ -70,8 +69,8 @@ TEST(TokensCommand, MissingFileIsAnError) {
 TEST(BmpCommand, WritesThePictureAsPam) {
   const ScratchDir scratch("tool");
   const fs::path pam = scratch.path() / "rgb24.pam";
-  const RunResult result = run_command(kTool + " bmp '" + (kBmpFiles / "rgb24_big.bmp").string() +
-                                       "' > '" + pam.string() + "'");
+  const RunResult result = run_command({kTool, "bmp", (kBmpFiles / "rgb24_big.bmp").string()},
+                                       streams_to(pam.string()));
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string image = slurp(pam);
   const std::string header =
@@ -103,9 +102,8 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     SCOPED_TRACE(c.file);
     const std::string out = scratch_file(scratch, "refused.out", "");
     const std::string err = scratch_file(scratch, "refused.err", "");
-    // In a subshell, so the streams go where this test sends them.
-    const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpFiles / c.file).string() +
-                                         "' > '" + out + "' 2> '" + err + "')");
+    const RunResult result = run_command({kTool, "bmp", (kBmpFiles / c.file).string()},
+                                         streams_to(out, err));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(slurp(out), "");
     const std::string message = slurp(err);
@@ -113,7 +111,7 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
   const RunResult text =
-      run_command(kTool + " bmp '" + scratch_file(scratch, "x.bmp", "hello") + "'");
+      run_command({kTool, "bmp", scratch_file(scratch, "x.bmp", "hello")});
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
 }
@@ -122,10 +120,10 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
 // platform's writer; the README's picture was drawn by it from the same content, so any drift
 // in the art, the layout, the glyphs or the writer shows here.
 TEST(SheetCommand, DrawsTheShippedArtAsTheReadmeShowsIt) {
-  const fs::path sheet = fs::temp_directory_path() /
-                         ("zorblax-tool-test-" + std::to_string(::getpid()) + "-sheet.png");
+  const ScratchDir scratch("tool");
+  const fs::path sheet = scratch.path() / "sheet.png";
   // The tests run in the built content directory.
-  const RunResult result = run_command(kTool + " sheet . '" + sheet.string() + "'");
+  const RunResult result = run_command({kTool, "sheet", ".", sheet.string()});
   ASSERT_EQ(result.status, 0) << result.output;
   int width = 0;
   int height = 0;

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under wine: the build's emulator for the asset
+# compiler, the test discovery and the tests. The first argument is the folder that holds the
+# DLLs the program needs (SDL2.dll); the wine prefix is the build's own, so nothing of the
+# user's ~/.wine is touched, and wine's own chatter stays off unless WINEDEBUG asks for it.
+set -euo pipefail
+dlls=$1
+shift
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${ZORBLAX_WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build-windows/wine}
+# Wine sees the root file system as drive Z:.
+export WINEPATH="Z:${dlls//\//\\}"
+exec wine "$@"
