@@ -76,6 +76,16 @@ unpack() {
   echo "$folder"
 }
 
+# Runs a step with its output in a log, shown only when the step fails.
+quietly() {
+  local log=$deps/last-step.log
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "failed: $*" >&2
+    exit 1
+  fi
+}
+
 # Configures, builds and installs one CMake project into the prefix, once.
 build_dependency() {
   local package=$1
@@ -85,11 +95,11 @@ build_dependency() {
   local source
   source=$(unpack "$package")
   rm -rf "$deps/build/$package"
-  cmake -S "$source" -B "$deps/build/$package" -G Ninja -Wno-dev \
+  quietly cmake -S "$source" -B "$deps/build/$package" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZORBLAX_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
-  cmake --build "$deps/build/$package" -j "$jobs" >/dev/null
-  cmake --install "$deps/build/$package" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  quietly cmake --build "$deps/build/$package" -j "$jobs"
+  quietly cmake --install "$deps/build/$package"
   touch "$deps/$package.done"
 }
 
@@ -103,10 +113,10 @@ build_zlib() {
   local source
   source=$(unpack zlib)
   rm -rf "$deps/build/zlib"
-  cmake -S "$source" -B "$deps/build/zlib" -G Ninja -Wno-dev \
+  quietly cmake -S "$source" -B "$deps/build/zlib" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZORBLAX_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$deps/build/zlib" --target zlibstatic -j "$jobs" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release
+  quietly cmake --build "$deps/build/zlib" --target zlibstatic -j "$jobs"
   mkdir -p "$prefix/include" "$prefix/lib"
   cp "$source/zlib.h" "$deps/build/zlib/zconf.h" "$prefix/include/"
   cp "$deps/build/zlib/libzlibstatic.a" "$prefix/lib/libz.a"
@@ -118,3 +128,29 @@ build_dependency libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPN
 if [ "$tests" = ON ]; then
   build_dependency googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 fi
+
+# The game. A tree that already holds the tests keeps them (as `make play` does on Linux).
+game=$build/build
+if [ "$tests" = ON ] || [ ! -f "$game/CMakeCache.txt" ]; then
+  cmake --preset windows -DZORBLAX_TESTS="$tests" -DZORBLAX_WINDOWS_PREFIX="$prefix" >/dev/null
+fi
+echo "== cross-building the game"
+cmake --build "$game" -j "$jobs"
+[ "$what" = zip ] || exit 0
+
+# The download: the game, the tool, SDL2.dll, the content beside them (where the game looks
+# first), the README and the licence, in one folder of the zip's name. The programs are
+# stripped of their debugging information.
+name=zorblax-windows-x86_64
+stage=$build/$name
+rm -rf "$stage" "$build/$name.zip"
+mkdir -p "$stage/content"
+for program in zorblax.exe zorblax-tool.exe; do
+  x86_64-w64-mingw32-strip -o "$stage/$program" "$game/$program"
+done
+cp "$prefix/bin/SDL2.dll" "$stage/"
+cp -r "$game/content/art" "$game/content/data" "$game/content/sound" "$stage/content/"
+cp README.md "$stage/README.md"
+cp LICENSE "$stage/LICENSE.txt"
+(cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")
+echo "== $build/$name.zip"
