@@ -279,8 +279,8 @@ TEST_F(Catalogue, BudgetsBoundEachSetAndTheWholeCatalogue) {
 TEST_F(Catalogue, FramesWithTransparentRunsGetTablesWithinTheBudget) {
   constexpr uint32_t K = kTransparent;
   write_game_file("art\\r0.bmp", bmp24(6, 2,
-                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
-                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+                                       {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                        K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
   write_game_file("art\\r1.bmp", solid_bmp(6, 2, 0x708090));
   SpriteSet set;
   load_sprite_frames(set, "art\\r", 1);
@@ -431,8 +431,8 @@ TEST_F(Drawing, TablesOfOpaqueRunsLeaveTheSamePages) {
   ScratchWorkingDir scratch;
   constexpr uint32_t K = kTransparent;
   write_game_file("art\\r0.bmp", bmp24(6, 2,
-                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
-                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+                                       {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                        K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
   std::vector<SpriteSet> sets(1);
   load_sprite_frames(sets[0], "art\\r", 0);
   ASSERT_NE(frame_runs(sets[0], 0), nullptr);

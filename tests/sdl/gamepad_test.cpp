@@ -254,8 +254,7 @@ TEST_F(Gamepad, TheRightStickMovesThePointerInsideTheWindow) {
   EXPECT_EQ(x, moved.x);  // the system pointer itself, not only the game's view of it
 
   pad->axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
-  const MouseState corner =
-      mouse_when([](const MouseState& m) { return m.x == 319 && m.y == 0; });
+  const MouseState corner = mouse_when([](const MouseState& m) { return m.x == 319 && m.y == 0; });
   EXPECT_EQ(corner.x, 319);
   EXPECT_EQ(corner.y, 0);
 

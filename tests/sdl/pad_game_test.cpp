@@ -333,9 +333,9 @@ class InOrder : public ::testing::MatcherInterface<const std::string&> {
 TEST(PadGame, APadAlonePlaysAWholeGameAndQuits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(play_a_whole_game_with_the_pad(), ::testing::ExitedWithCode(0),
-              ::testing::Matcher<const std::string&>(new InOrder(
-                  {"full screen chosen", "game started", "playing level 1", "game lost at level",
-                   "Quit clicked after a whole game"})));
+              ::testing::Matcher<const std::string&>(
+                  new InOrder({"full screen chosen", "game started", "playing level 1",
+                               "game lost at level", "Quit clicked after a whole game"})));
 }
 
 }  // namespace

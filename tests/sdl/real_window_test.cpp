@@ -304,9 +304,15 @@ namespace {
 
 constexpr const char* kNoX = "an X11 window under Xvfb, driven through X: Linux only";
 
-TEST(RealWindow, ShowsTheVisiblePageUnderItsProgramName) { GTEST_SKIP() << kNoX; }
-TEST(RealWindow, FullScreenIsMagnifiedAndLetterboxed) { GTEST_SKIP() << kNoX; }
-TEST(RealWindow, KeyboardAndCloseButtonReachTheGame) { GTEST_SKIP() << kNoX; }
+TEST(RealWindow, ShowsTheVisiblePageUnderItsProgramName) {
+  GTEST_SKIP() << kNoX;
+}
+TEST(RealWindow, FullScreenIsMagnifiedAndLetterboxed) {
+  GTEST_SKIP() << kNoX;
+}
+TEST(RealWindow, KeyboardAndCloseButtonReachTheGame) {
+  GTEST_SKIP() << kNoX;
+}
 
 }  // namespace
 #endif

@@ -117,8 +117,8 @@ TEST(PlaytestCommand, PrintsTheTableOfTheSeedsGamesWhateverRunsAtOnce) {
 
 TEST(PlaytestCommand, RefusesWhatItCannotPlay) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--seeds", "0"}, {"--seeds"}, {"--seeds", "2x"}, {"--style", "fancy"}, {"--jobs", "-1"},
-      {"--style"},      {"--fast"},  {"--one-game", "1"}};
+      {"--seeds", "0"}, {"--seeds"}, {"--seeds", "2x"}, {"--style", "fancy"},
+      {"--jobs", "-1"}, {"--style"}, {"--fast"},        {"--one-game", "1"}};
   for (const std::vector<std::string>& args : refused) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> command = {kTool, "playtest"};

@@ -69,8 +69,8 @@ TEST(TokensCommand, MissingFileIsAnError) {
 TEST(BmpCommand, WritesThePictureAsPam) {
   const ScratchDir scratch("tool");
   const fs::path pam = scratch.path() / "rgb24.pam";
-  const RunResult result = run_command({kTool, "bmp", (kBmpFiles / "rgb24_big.bmp").string()},
-                                       streams_to(pam.string()));
+  const RunResult result =
+      run_command({kTool, "bmp", (kBmpFiles / "rgb24_big.bmp").string()}, streams_to(pam.string()));
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string image = slurp(pam);
   const std::string header =
@@ -102,16 +102,15 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     SCOPED_TRACE(c.file);
     const std::string out = scratch_file(scratch, "refused.out", "");
     const std::string err = scratch_file(scratch, "refused.err", "");
-    const RunResult result = run_command({kTool, "bmp", (kBmpFiles / c.file).string()},
-                                         streams_to(out, err));
+    const RunResult result =
+        run_command({kTool, "bmp", (kBmpFiles / c.file).string()}, streams_to(out, err));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(slurp(out), "");
     const std::string message = slurp(err);
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
-  const RunResult text =
-      run_command({kTool, "bmp", scratch_file(scratch, "x.bmp", "hello")});
+  const RunResult text = run_command({kTool, "bmp", scratch_file(scratch, "x.bmp", "hello")});
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
 }

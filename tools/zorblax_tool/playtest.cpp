@@ -39,9 +39,10 @@ bool parse_count(const std::string& text, int most, int& value) {
 
 // One game in a process of its own: this program again, asked for the one game, in the same
 // working directory; it prints the game as one line.
-bool play_game_process(const std::string& self, std::string_view style, int seed, PlaytestGame& game) {
-  const ProcessResult result = run_process({self, "playtest", "--style", std::string(style), "--one-game",
-                                            std::to_string(seed)});
+bool play_game_process(const std::string& self, std::string_view style, int seed,
+                       PlaytestGame& game) {
+  const ProcessResult result = run_process(
+      {self, "playtest", "--style", std::string(style), "--one-game", std::to_string(seed)});
   return result.status == 0 && decode_playtest_game(result.output, game);
 }
 
@@ -52,8 +53,10 @@ bool play_games(const std::string& self, std::string_view style, int seeds, int 
   games.assign(static_cast<size_t>(seeds), PlaytestGame{});
   std::vector<char> failed(static_cast<size_t>(seeds), 0);
   std::atomic<int> next{1};
+  const int workers_wanted = std::min(jobs, seeds);
   std::vector<std::thread> workers;
-  for (int j = 0; j < std::min(jobs, seeds); ++j) {
+  workers.reserve(static_cast<size_t>(workers_wanted));
+  for (int j = 0; j < workers_wanted; ++j) {
     workers.emplace_back([&] {
       for (int seed = next++; seed <= seeds; seed = next++) {
         const auto at = static_cast<size_t>(seed - 1);
