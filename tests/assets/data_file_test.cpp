@@ -124,11 +124,13 @@ TEST(DataFile, MissingFileReadsAsEmpty) {
   EXPECT_TRUE(nothing.at_end());
 }
 
+// Read byte for byte on every system: a Ctrl-Z, which ends a file read in Windows' text mode,
+// is a byte like any other, and what follows it is read too.
 TEST(DataFile, OpensByGamePath) {
   ScratchWorkingDir scratch;
-  write_game_file("data\\list.txt", "// list\r\n2,ship  ,\"a, b\"\r\n");
+  write_game_file("data\\list.txt", "// list\r\n2,ship  ,\"a, b\"\r\nz\x1a,3\r\n");
   DataFile file("data\\list.txt");
-  EXPECT_EQ(tokens_of(file), (std::vector<std::string>{"2", "ship  ", "a, b"}));
+  EXPECT_EQ(tokens_of(file), (std::vector<std::string>{"2", "ship  ", "a, b", "z\x1a", "3"}));
 }
 
 TEST(DataFile, PushBackHoldsOneCharacter) {

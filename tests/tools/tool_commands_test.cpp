@@ -60,10 +60,17 @@ TEST(TokensCommand, PrintsEachTokenWithItsNumber) {
   }
 }
 
-TEST(TokensCommand, MissingFileIsAnError) {
-  const RunResult result = run_command({kTool, "tokens", "/nonexistent/zorblax/file.txt"});
-  EXPECT_NE(result.status, 0);
-  EXPECT_FALSE(result.output.empty());
+// The error names the file as it was given: every argument reaches the program as it is, with
+// nothing a shell or Windows' command line would split, quote or expand.
+TEST(TokensCommand, MissingFileIsAnErrorNamingIt) {
+  for (const std::string name :
+       {"/nonexistent/zorblax/file.txt", "/nonexistent/two words.txt", "/nonexistent/q\"uote",
+        "/nonexistent/back\\\"slash", "/nonexistent/trailing\\", "$HOME 'single' `x` *", ""}) {
+    SCOPED_TRACE(name);
+    const RunResult result = run_command({kTool, "tokens", name});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "zorblax-tool: cannot open '" + name + "'\n");
+  }
 }
 
 TEST(BmpCommand, WritesThePictureAsPam) {
