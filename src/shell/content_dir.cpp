@@ -22,6 +22,22 @@ bool holds_sprite_list(const fs::path& dir) {
   return fs::is_regular_file(dir / "data" / "sprites.txt", error);
 }
 
+}  // namespace
+
+fs::path find_content_directory(const fs::path& executable) {
+  if (holds_sprite_list(".")) return "";
+  const fs::path bin = executable.parent_path();
+  const fs::path candidates[] = {
+      bin / "content",
+      bin.parent_path() / "share" / "zorblax",
+      fs::path(ZORBLAX_INSTALLED_CONTENT),
+  };
+  for (const fs::path& dir : candidates) {
+    if (!dir.empty() && holds_sprite_list(dir)) return dir;
+  }
+  return "";
+}
+
 // The running program's own file: Linux names it in /proc, Windows through the module handle
 // (as a wide string, so a folder name in any script works).
 fs::path executable_path() {
@@ -38,22 +54,6 @@ fs::path executable_path() {
   const fs::path path = fs::read_symlink("/proc/self/exe", error);
   return error ? fs::path() : path;
 #endif
-}
-
-}  // namespace
-
-fs::path find_content_directory(const fs::path& executable) {
-  if (holds_sprite_list(".")) return "";
-  const fs::path bin = executable.parent_path();
-  const fs::path candidates[] = {
-      bin / "content",
-      bin.parent_path() / "share" / "zorblax",
-      fs::path(ZORBLAX_INSTALLED_CONTENT),
-  };
-  for (const fs::path& dir : candidates) {
-    if (!dir.empty() && holds_sprite_list(dir)) return dir;
-  }
-  return "";
 }
 
 void enter_content_directory() {

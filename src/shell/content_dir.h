@@ -9,5 +9,8 @@
 // directory beside its bin directory and the configured install directory that holds one.
 std::filesystem::path find_content_directory(const std::filesystem::path& executable);
 
+// The running program's own file; empty when the system does not say.
+std::filesystem::path executable_path();
+
 // Changes into find_content_directory's answer, if there is one.
 void enter_content_directory();

@@ -157,28 +157,28 @@ TEST(ContentCommands, RefuseADirectoryWithoutTheSpriteList) {
   const std::string dir = scratch.path().string();
   struct Case {
     const char* where;  // "" for the scratch directory, else the directory to run in
-    std::string args;
+    std::vector<std::string> args;
     const char* pointer;  // how the line says to point the command at content
   };
   const Case cases[] = {
-      {"", "replay s.script --trace t.txt", "run it in one"},
-      {"", "playtest --seeds 1", "run it in one"},
-      {"", "check", "zorblax-tool check DIR"},
+      {"", {"replay", "s.script", "--trace", "t.txt"}, "run it in one"},
+      {"", {"playtest", "--seeds", "1"}, "run it in one"},
+      {"", {"check"}, "zorblax-tool check DIR"},
       // From the built content directory, the named directory is the one read.
-      {ZORBLAX_BINARY_DIR "/content", "check '" + dir + "'", "zorblax-tool check DIR"},
-      {ZORBLAX_BINARY_DIR "/content", "check /nonexistent/zorblax", "zorblax-tool check DIR"},
+      {ZORBLAX_BINARY_DIR "/content", {"check", dir}, "zorblax-tool check DIR"},
+      {ZORBLAX_BINARY_DIR "/content", {"check", "/nonexistent/zorblax"}, "zorblax-tool check DIR"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const std::string where = *c.where ? c.where : dir;
-    const std::string out = scratch.file("refused.out");
-    const std::string err = scratch.file("refused.err");
-    const RunResult result = run_command("(cd '" + where + "' && " + kTool + " " + c.args + " > '" +
-                                         out + "' 2> '" + err + "')");
+    const std::string& command = c.args[0];
+    SCOPED_TRACE(command);
+    ProcessOptions options = streams_to(scratch.file("refused.out"), scratch.file("refused.err"));
+    options.dir = *c.where ? c.where : dir;
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult result = run_command(argv, options);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(slurp(out), "");
-    const std::string message = slurp(err);
-    const std::string command = c.args.substr(0, c.args.find(' '));
+    EXPECT_EQ(slurp(options.stdout_path), "");
+    const std::string message = slurp(options.stderr_path);
     EXPECT_EQ(message.rfind("zorblax-tool " + command + ": ", 0), 0u) << message;
     EXPECT_NE(message.find("no data/sprites.txt"), std::string::npos) << message;
     EXPECT_NE(message.find(c.pointer), std::string::npos) << message;
@@ -231,11 +231,11 @@ TEST(ReplayCommands, RefuseACallTheyCannotReadAndRunNothing) {
 // asking needs no content directory.
 TEST(ToolHelp, EachCommandHasItsManualPage) {
   const ScratchDir scratch("tool");
-  const std::string in_scratch = "cd '" + scratch.path().string() + "' && " + kTool;
+  const ProcessOptions in_scratch = in_directory(scratch.path().string());
   for (const char* command : {"tokens", "bmp", "check", "sheet", "replay", "mix", "playtest"}) {
     SCOPED_TRACE(command);
-    const RunResult asked = run_command(in_scratch + " help " + command);
-    const RunResult flag = run_command(in_scratch + " " + command + " --help");
+    const RunResult asked = run_command({kTool, "help", command}, in_scratch);
+    const RunResult flag = run_command({kTool, command, "--help"}, in_scratch);
     EXPECT_EQ(asked.status, 0);
     EXPECT_EQ(flag.status, 0);
     EXPECT_EQ(asked.output, flag.output);
@@ -246,10 +246,10 @@ TEST(ToolHelp, EachCommandHasItsManualPage) {
       EXPECT_NE(asked.output.find(section), std::string::npos) << section << asked.output;
     }
   }
-  const RunResult list = run_command(kTool + " help");
+  const RunResult list = run_command({kTool, "help"});
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.output.find("playtest [--seeds N]"), std::string::npos) << list.output;
-  const RunResult unknown = run_command(kTool + " help fly");
+  const RunResult unknown = run_command({kTool, "help", "fly"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.output.find("no command 'fly'"), std::string::npos) << unknown.output;
 }

@@ -1,7 +1,6 @@
 // run_process on POSIX (posix_spawn and a pipe) and on Windows (CreateProcessW and a pipe).
 #include "process/process.h"
 
-#include <filesystem>
 #include <string>
 
 #ifdef _WIN32
@@ -128,20 +127,6 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   return result;
 }
 
-std::string current_executable() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return "";
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return std::filesystem::path(path).string();
-}
-
 #else
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
@@ -195,12 +180,6 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   }
   ::close(ends[0]);
   return result;
-}
-
-std::string current_executable() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
 }
 
 #endif

@@ -23,6 +23,3 @@ struct ProcessResult {
 // Runs argv[0] (a path, or a name looked up as the system looks up commands) with the rest of
 // argv as its arguments, and waits for it.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-
-// The path of the running program's own executable; "" when the system does not say.
-std::string current_executable();

@@ -12,6 +12,7 @@
 
 #include "bot/playtest.h"
 #include "process/process.h"
+#include "shell/content_dir.h"
 #include "zorblax_tool/commands.h"
 
 namespace {
@@ -108,7 +109,7 @@ int run_playtest(const Args& args) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  const std::string self = current_executable();
+  const std::string self = executable_path().string();
   if (self.empty()) {
     std::fputs("zorblax-tool: cannot find this program's own file to run the games\n", stderr);
     return 1;
