@@ -61,7 +61,10 @@ fetch_sources() {
   (cd "$deps/src" && apt_source source --download-only -qq "${missing[@]}")
 }
 
-# Unpacks a source package (with Debian's patches applied) and prints its folder.
+# Unpacks a source package (with Debian's patches applied) and prints its folder. apt checked
+# every file against the archive's signed index as it fetched it; dpkg-source checks the
+# tarballs against the .dsc again (the .dsc's own signature needs debian-keyring, which is not
+# needed for that).
 unpack() {
   local package=$1
   local dsc
@@ -69,7 +72,7 @@ unpack() {
   local folder=$deps/unpacked/$package
   if [ ! -d "$folder" ]; then
     mkdir -p "$deps/unpacked"
-    dpkg-source --no-check -q -x "$dsc" "$folder.tmp" >/dev/null 2>&1 ||
+    dpkg-source -q -x "$dsc" "$folder.tmp" >/dev/null 2>&1 ||
       { echo "could not unpack $dsc" >&2; exit 1; }
     mv "$folder.tmp" "$folder"
   fi
