@@ -132,6 +132,12 @@ if [ "$tests" = ON ]; then
   build_dependency googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 fi
 
+# Wine makes its Windows folder (the build's own, build-windows/wine) on first use: made here,
+# quietly, rather than with its chatter in the middle of the build's first asset compiler run.
+if [ ! -d "$build/wine" ]; then
+  WINEPREFIX="$build/wine" WINEDEBUG=-all wineboot --init >/dev/null 2>&1 </dev/null || true
+fi
+
 # The game. A tree that already holds the tests keeps them (as `make play` does on Linux).
 game=$build/build
 if [ "$tests" = ON ] || [ ! -f "$game/CMakeCache.txt" ]; then

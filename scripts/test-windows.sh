@@ -45,6 +45,7 @@ wine wineboot --init >/dev/null 2>&1 </dev/null
 
 echo "== Windows build's tests under wine"
 ctest --test-dir "$windows" -j "$jobs" --timeout 600 --output-on-failure
+echo "Only in the Linux build, which they test: e2e.*, install.*, packaging.*, web.*, lint.*"
 
 echo "== the same replays on Linux and on Windows"
 if [ ! -x "$linux/zorblax-tool" ] || [ ! -f "$linux/content/data/sprites.txt" ]; then
