@@ -27,6 +27,18 @@ inline ProcessOptions streams_to(std::string stdout_path, std::string stderr_pat
   return options;
 }
 
+// The command under a time limit, for a run that could hang on a named pipe: under timeout(1),
+// which ends it with status 124. Windows has no named pipes among its files, so it runs there
+// as it is.
+inline std::vector<std::string> within_seconds(int seconds, std::vector<std::string> argv) {
+#ifndef _WIN32
+  argv.insert(argv.begin(), {"timeout", std::to_string(seconds)});
+#else
+  (void)seconds;
+#endif
+  return argv;
+}
+
 inline RunResult run_command(const std::vector<std::string>& argv,
                              const ProcessOptions& options = {}) {
   return run_process(argv, options);

@@ -166,23 +166,26 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
 // A named pipe or a directory given as a source or a data file is refused at once, named as
 // what it is, under every option.
 TEST_F(AssetCompilerTest, APipeOrADirectoryIsNamedAndNeverWaitedOn) {
-  const fs::path pipe = dir_ / "pipe.txt";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const fs::path folder = dir_ / "folder.txt";
   fs::create_directory(folder);
   struct Case {
-    const fs::path* path;
+    fs::path path;
     const char* words;
   };
+  std::vector<Case> cases = {{folder, "a directory, not a file"}};
+#ifndef _WIN32
+  // Windows has no named pipes among its files.
+  const fs::path pipe = dir_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({pipe, "a named pipe, not a file"});
+#endif
   for (const char* option : {"--art", "--sound", "--data"}) {
-    for (const Case& c :
-         {Case{&pipe, "a named pipe, not a file"}, Case{&folder, "a directory, not a file"}}) {
-      SCOPED_TRACE(std::string(option) + " " + c.path->string());
-      const RunResult result =
-          run_command("timeout 20 " + kCompiler + " --out " + (dir_ / "out").string() + " " +
-                      option + " " + c.path->string());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " " + c.path.string());
+      const RunResult result = run_command(within_seconds(
+          20, {kCompiler, "--out", (dir_ / "out").string(), option, c.path.string()}));
       EXPECT_EQ(result.status, 1) << result.output;
-      EXPECT_NE(result.output.find(c.path->string() + ":0: cannot read the file: " + c.words),
+      EXPECT_NE(result.output.find(c.path.string() + ":0: cannot read the file: " + c.words),
                 std::string::npos)
           << result.output;
     }

@@ -69,7 +69,9 @@ TEST(TokensCommand, MissingFileIsAnErrorNamingIt) {
     SCOPED_TRACE(name);
     const RunResult result = run_command({kTool, "tokens", name});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "zorblax-tool: cannot open '" + name + "'\n");
+    EXPECT_EQ(result.output.rfind("zorblax-tool: cannot open '" + name + "': ", 0), 0u)
+        << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
   }
 }
 
