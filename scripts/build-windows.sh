@@ -31,17 +31,24 @@ mkdir -p "$deps"
 # The Debian source packages, and the folder each unpacks into.
 packages=(libsdl2 zlib libpng1.6 googletest)
 
-# A private copy of the system's deb lines as deb-src lines, and apt state of its own.
+# A private copy of the system's entries for Debian's own archive (signed with Debian's archive
+# keyring, or at a .../debian or .../debian-security address) as deb-src entries, and apt state
+# of its own. Other repositories the machine may use are left out: the sources come from
+# Debian's archive only.
 apt_source() {
   local apt="$deps/apt"
   mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial"
+  local debian='/debian(-security)?/?([[:space:]]|$)'
   local list
   for list in /etc/apt/sources.list.d/*.sources; do
     [ -f "$list" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt/sources/$(basename "$list")"
+    awk -v debian="URIs:[^\n]*$debian" 'BEGIN { RS = ""; ORS = "\n\n" }
+      $0 ~ /debian-archive-keyring/ || $0 ~ debian { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+      "$list" >"$apt/sources/$(basename "$list")"
   done
   if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt/sources/sources.list.list"
+    awk -v debian="$debian" '$1 == "deb" && $0 ~ debian { sub(/^deb /, "deb-src "); print }' \
+      /etc/apt/sources.list >"$apt/sources/sources.list.list"
   fi
   apt-get -o Dir::Etc::SourceParts="$apt/sources" -o Dir::Etc::SourceList=/dev/null \
     -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" \
