@@ -7,6 +7,8 @@ set -euo pipefail
 dlls=$1
 shift
 export WINEDEBUG=${WINEDEBUG:--all}
+# No .NET or web-browser engine: nothing here needs them, and wine would offer to download them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
 export WINEPREFIX=${ZORBLAX_WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build-windows/wine}
 # Wine sees the root file system as drive Z:.
 export WINEPATH="Z:${dlls//\//\\}"
