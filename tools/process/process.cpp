@@ -102,6 +102,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
       out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                      dir.empty() ? nullptr : dir.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : GetLastError();
   // Only the child holds the pipe's write end now, so reading ends when it exits.
   CloseHandle(write_end);
   if (out != write_end && out != INVALID_HANDLE_VALUE) CloseHandle(out);
@@ -109,8 +110,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
   starting.unlock();
   if (!started) {
-    result.output =
-        "cannot start '" + argv[0] + "': error " + std::to_string(GetLastError()) + "\n";
+    result.output = "cannot start '" + argv[0] + "': error " + std::to_string(start_error) + "\n";
   } else {
     char buffer[4096];
     DWORD n = 0;
