@@ -141,8 +141,9 @@ fi
 
 # Wine makes its Windows folder (the build's own, build-windows/wine) on first use: made here,
 # quietly, rather than with its chatter in the middle of the build's first asset compiler run.
-# Its .NET and web-browser engines are left out, so it never stops to offer to download them.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# Its .NET and web-browser engines are left out, so it never stops to offer to download them,
+# and so is its debugger, so a program that crashes ends the build rather than waiting.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
 if [ ! -d "$build/wine" ]; then
   WINEPREFIX="$build/wine" WINEDEBUG=-all wineboot --init >/dev/null 2>&1 </dev/null || true
 fi

@@ -8,7 +8,9 @@ dlls=$1
 shift
 export WINEDEBUG=${WINEDEBUG:--all}
 # No .NET or web-browser engine: nothing here needs them, and wine would offer to download them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
+# No debugger either: a program that crashes ends at once, where wine's would stop and wait
+# with a window of its own on the display.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=;winedbg.exe=d}
 export WINEPREFIX=${ZORBLAX_WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build-windows/wine}
 # Wine sees the root file system as drive Z:.
 export WINEPATH="Z:${dlls//\//\\}"
