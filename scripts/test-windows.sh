@@ -40,11 +40,19 @@ xvfb=$!
 export DISPLAY=":$display"
 export WINEPREFIX=$root/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-wineserver -p 2>/dev/null || true  # (status 2: already running for this prefix)
+# A server the build left running would end a few seconds after its last program, under the
+# tests' feet: it is ended first, and this run's own started to stay.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p
 wine wineboot --init >/dev/null 2>&1 </dev/null
 
 echo "== Windows build's tests under wine"
-ctest --test-dir "$windows" -j "$jobs" --timeout 600 --output-on-failure
+# Wine now and then fails to start a process when many start at once (a test that ends at once
+# with no output, or CreateProcess failing with error 1359, about one run in five, never the
+# same test): a failed test runs once more, and one that fails twice fails the phase. Its first
+# failure stays in the output above its pass.
+ctest --test-dir "$windows" -j "$jobs" --timeout 600 --output-on-failure --repeat until-pass:2
 echo "Only in the Linux build, which they test: e2e.*, install.*, packaging.*, web.*, lint.*"
 
 echo "== the same replays on Linux and on Windows"
