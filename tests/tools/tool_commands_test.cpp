@@ -199,28 +199,30 @@ TEST(ReplayCommands, RefuseACallTheyCannotReadAndRunNothing) {
   const std::string trace = scratch.file("t.txt");
   const std::string audio = scratch.file("a.wav");
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     std::string says;  // the start of the line on stderr
   };
   const std::string replay_usage = "usage: zorblax-tool replay SCRIPT [--trace FILE]";
   const std::string mix_usage = "usage: zorblax-tool mix SCRIPT [--audio FILE.wav]";
+  const std::string none = scratch.file("none.script");
   const Case cases[] = {
-      {"replay --trace '" + trace + "'", replay_usage},
-      {"replay '" + good + "' '" + good + "' --trace '" + trace + "'", replay_usage},
-      {"replay '" + good + "' --audio", replay_usage},
-      {"replay '" + good + "' --trace '" + trace + "' --shot 5.png", "zorblax-tool: --shot wants"},
-      {"replay '" + scratch.file("none.script") + "' --trace '" + trace + "'",
-       "zorblax-tool: cannot read " + scratch.file("none.script") + ": "},
-      {"replay '" + bad + "' --trace '" + trace + "'", bad + ": line 2: "},
+      {{"replay", "--trace", trace}, replay_usage},
+      {{"replay", good, good, "--trace", trace}, replay_usage},
+      {{"replay", good, "--audio"}, replay_usage},
+      {{"replay", good, "--trace", trace, "--shot", "5.png"}, "zorblax-tool: --shot wants"},
+      {{"replay", none, "--trace", trace}, "zorblax-tool: cannot read " + none + ": "},
+      {{"replay", bad, "--trace", trace}, bad + ": line 2: "},
       // The mix takes a script and --audio only.
-      {"mix '" + good + "' --trace '" + trace + "'", mix_usage},
-      {"mix '" + good + "' --shot 1:s.png --audio '" + audio + "'", mix_usage},
-      {"mix '" + bad + "' --audio '" + audio + "'", bad + ": line 2: "},
+      {{"mix", good, "--trace", trace}, mix_usage},
+      {{"mix", good, "--shot", "1:s.png", "--audio", audio}, mix_usage},
+      {{"mix", bad, "--audio", audio}, bad + ": line 2: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const RunResult result =
-        run_command("cd '" ZORBLAX_BINARY_DIR "/content' && " + kTool + " " + c.args);
+        run_command(argv, in_directory(std::string(ZORBLAX_BINARY_DIR) + "/content"));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
