@@ -2,11 +2,13 @@
 # Installs the Debian packages a task needs, and only those that are missing. Uses sudo when not
 # run as root.
 #
-# Usage: install-deps.sh [play|test|web]
-#   play   building and running the game, with its asset compiler and content check (`make play`)
-#   test   everything (the default): the tests, sanitizers, fuzzing and benchmarks, and the
-#          browser page with its tests (`make test`)
-#   web    only what building the browser page needs (`make web`)
+# Usage: install-deps.sh [play|test|web|windows]
+#   play     building and running the game, with its asset compiler and content check
+#            (`make play`)
+#   test     everything (the default): the tests, sanitizers, fuzzing and benchmarks, the
+#            browser page with its tests, and the Windows build with its tests (`make test`)
+#   web      only what building the browser page needs (`make web`)
+#   windows  building the Windows download on this machine (`make windows`)
 set -euo pipefail
 
 # The game, the asset compiler, the content and the developer tool that checks it.
@@ -37,12 +39,20 @@ test_packages=(
 web_build=(cmake ninja-build python3 emscripten node-acorn)
 web_test=(chromium chromium-sandbox python3-websocket)
 
+# The Windows download is cross-built with mingw-w64 from Debian's own source packages
+# (dpkg-source unpacks them); its programs, the asset compiler among them, run under wine.
+windows_build=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+               binutils-mingw-w64-x86-64 dpkg-dev wine wine64)
+# Its tests also want a display, the Linux build to compare with, and ImageMagick to look at
+# the game's window; the test set has those.
+
 task=${1:-test}
 case "$task" in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${test_packages[@]}" "${web_build[@]}" "${web_test[@]}") ;;
+  test) packages=("${test_packages[@]}" "${web_build[@]}" "${web_test[@]}" "${windows_build[@]}") ;;
   web) packages=("${web_build[@]}") ;;
-  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
+  windows) packages=("${windows_build[@]}") ;;
+  *) echo "usage: $0 [play|test|web|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

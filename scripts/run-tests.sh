@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project, in the order a failure is cheapest to find: the optimised build's
 # tests, the plain blit loops' drawing and whole-game tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then short fuzz runs of every parser.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build under wine, then short fuzz
+# runs of every parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,13 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -j "$jobs"
+
+# The Windows build, cross-compiled and run under wine, against this build's replays (its own
+# script; ZORBLAX_WINDOWS_TESTS=0 leaves it out).
+if [ "${ZORBLAX_WINDOWS_TESTS:-1}" != 0 ]; then
+  echo "== Windows build under wine"
+  JOBS="$jobs" scripts/test-windows.sh build
+fi
 
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz runs"

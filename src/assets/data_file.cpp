@@ -8,7 +8,7 @@
 #include "assets/rounding.h"
 #include "platform/platform.h"
 
-DataFile::DataFile(std::string_view game_path) : file_(open_game_file(game_path, "r")) {}
+DataFile::DataFile(std::string_view game_path) : file_(open_game_file(game_path, "rb")) {}
 
 DataFile::DataFile(std::FILE* file) : file_(file) {}
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -19,8 +23,24 @@
 
 namespace {
 
+// A file holding the bytes, read from its start and gone once closed. Windows' tmpfile() makes
+// its file in the root folder of the drive, where a user may not write and where test processes
+// running at once can pick the same name; there the file is made in the temporary folder under
+// a name of its own and opened to be deleted when closed.
 std::FILE* file_holding(const std::string& bytes) {
+#ifdef _WIN32
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH];
+  std::FILE* file = nullptr;
+  if (GetTempPathW(MAX_PATH + 1, folder) != 0 && GetTempFileNameW(folder, L"zvk", 0, name) != 0)
+    file = _wfopen(name, L"w+bD");
+#else
   std::FILE* file = std::tmpfile();
+#endif
+  if (file == nullptr) {
+    ADD_FAILURE() << "cannot make a temporary file";
+    return nullptr;
+  }
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   return file;
@@ -124,11 +144,13 @@ TEST(DataFile, MissingFileReadsAsEmpty) {
   EXPECT_TRUE(nothing.at_end());
 }
 
+// Read byte for byte on every system: a Ctrl-Z, which ends a file read in Windows' text mode,
+// is a byte like any other, and what follows it is read too.
 TEST(DataFile, OpensByGamePath) {
   ScratchWorkingDir scratch;
-  write_game_file("data\\list.txt", "// list\r\n2,ship  ,\"a, b\"\r\n");
+  write_game_file("data\\list.txt", "// list\r\n2,ship  ,\"a, b\"\r\nz\x1a,3\r\n");
   DataFile file("data\\list.txt");
-  EXPECT_EQ(tokens_of(file), (std::vector<std::string>{"2", "ship  ", "a, b"}));
+  EXPECT_EQ(tokens_of(file), (std::vector<std::string>{"2", "ship  ", "a, b", "z\x1a", "3"}));
 }
 
 TEST(DataFile, PushBackHoldsOneCharacter) {

@@ -1,7 +1,5 @@
 // The sound list through the game's token reader (missing, short, too long, bad names), the
 // loading of what it names on the scripted platform, and the game's own compiled sounds.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,10 +20,19 @@
 
 namespace {
 
+// The list read from a file holding the text; an empty text stands for a missing file.
 std::vector<std::string> list_of(const std::string& text) {
-  // fmemopen wants a writable buffer of its own.
-  std::vector<char> buffer(text.begin(), text.end());
-  DataFile file(buffer.empty() ? nullptr : fmemopen(buffer.data(), buffer.size(), "r"));
+  if (text.empty()) {
+    DataFile missing(nullptr);
+    return read_sound_list(missing);
+  }
+  const ScratchDir scratch("sound-list");
+  const std::string path = scratch.file("sounds.txt");
+  std::FILE* written = std::fopen(path.c_str(), "wb");
+  if (written == nullptr) return {"(cannot write the list)"};
+  std::fwrite(text.data(), 1, text.size(), written);
+  std::fclose(written);
+  DataFile file(std::fopen(path.c_str(), "rb"));
   return read_sound_list(file);
 }
 

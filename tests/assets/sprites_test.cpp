@@ -278,12 +278,12 @@ TEST_F(Catalogue, BudgetsBoundEachSetAndTheWholeCatalogue) {
 // but not a table loads the frames without it.
 TEST_F(Catalogue, FramesWithTransparentRunsGetTablesWithinTheBudget) {
   constexpr uint32_t K = kTransparent;
-  write_game_file("art\r0.bmp", bmp24(6, 2,
-                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
-                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
-  write_game_file("art\r1.bmp", solid_bmp(6, 2, 0x708090));
+  write_game_file("art\\r0.bmp", bmp24(6, 2,
+                                       {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                        K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+  write_game_file("art\\r1.bmp", solid_bmp(6, 2, 0x708090));
   SpriteSet set;
-  load_sprite_frames(set, "art\r", 1);
+  load_sprite_frames(set, "art\\r", 1);
   ASSERT_EQ(set.frame_runs.size(), 2u);
   ASSERT_NE(set.frame_runs[0], nullptr);
   EXPECT_EQ(std::vector<uint16_t>(set.frame_runs[0], set.frame_runs[0] + 6),
@@ -294,7 +294,7 @@ TEST_F(Catalogue, FramesWithTransparentRunsGetTablesWithinTheBudget) {
   EXPECT_EQ(sprite_set_bytes(set), sprite_block_bytes(6, 2, 2) + 6 * sizeof(uint16_t));
 
   SpriteSet tight;
-  load_sprite_frames(tight, "art\r", 1, sprite_block_bytes(6, 2, 2) + 5 * sizeof(uint16_t));
+  load_sprite_frames(tight, "art\\r", 1, sprite_block_bytes(6, 2, 2) + 5 * sizeof(uint16_t));
   EXPECT_EQ(tight.frame_images.size(), 2u);
   EXPECT_TRUE(tight.runs.empty());
   EXPECT_EQ(frame_runs(tight, 0), nullptr);
@@ -430,11 +430,11 @@ TEST_F(Drawing, SetsOutsideTheCatalogueDrawNothing) {
 TEST_F(Drawing, TablesOfOpaqueRunsLeaveTheSamePages) {
   ScratchWorkingDir scratch;
   constexpr uint32_t K = kTransparent;
-  write_game_file("art\r0.bmp", bmp24(6, 2,
-                                      {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
-                                       K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
+  write_game_file("art\\r0.bmp", bmp24(6, 2,
+                                       {K, 0x102030, 0x102030, 0x102030, 0x102030, K,  //
+                                        K, K, 0x405060, 0x405060, 0x405060, 0x405060}));
   std::vector<SpriteSet> sets(1);
-  load_sprite_frames(sets[0], "art\r", 0);
+  load_sprite_frames(sets[0], "art\\r", 0);
   ASSERT_NE(frame_runs(sets[0], 0), nullptr);
   state_.sprites = make_catalogue(std::move(sets));
   const auto draw_all = [this] {

@@ -1,11 +1,13 @@
 // Every reader refuses what is not a regular file, at once and with the right reason: a named
 // pipe with no writer (which a plain open would wait on for ever), a directory and a device.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
+#endif
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,12 +23,16 @@ namespace {
 // A reader that waits on the pipe fails the test by the alarm instead of hanging the suite.
 class NotAFile : public ::testing::Test {
  protected:
+#ifndef _WIN32
   void SetUp() override {
     ASSERT_EQ(::mkfifo(pipe_.c_str(), 0600), 0);
     std::signal(SIGALRM, SIG_DFL);
     ::alarm(10);
   }
-  void TearDown() override { ::alarm(0); }
+  void TearDown() override {
+    ::alarm(0);
+  }
+#endif
 
   struct Case {
     std::string path;
@@ -34,10 +40,15 @@ class NotAFile : public ::testing::Test {
     const char* words;
   };
   std::vector<Case> cases() const {
-    return {{pipe_, FileRefusal::kPipe, "a named pipe, not a file"},
-            {scratch_.path().string(), FileRefusal::kDirectory, "a directory, not a file"},
-            {"/dev/null", FileRefusal::kDevice, "a device, not a file"},
-            {scratch_.file("gone.wav"), FileRefusal::kMissing, "missing"}};
+    std::vector<Case> all = {
+        {scratch_.path().string(), FileRefusal::kDirectory, "a directory, not a file"},
+        {scratch_.file("gone.wav"), FileRefusal::kMissing, "missing"}};
+#ifndef _WIN32
+    // Windows has no named pipes or devices among the paths of its files.
+    all.push_back({pipe_, FileRefusal::kPipe, "a named pipe, not a file"});
+    all.push_back({"/dev/null", FileRefusal::kDevice, "a device, not a file"});
+#endif
+    return all;
   }
 
   ScratchDir scratch_{"not-a-file"};

@@ -18,9 +18,9 @@ class WindowEvents : public ::testing::Test {
   void SetUp() override {
     close_screen();
     set_first_screen_required(false);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!open_screen(320, 240, 32, 2, 0)) {
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
       ASSERT_TRUE(open_screen(320, 240, 32, 2, 0)) << SDL_GetError();
     }
     window_id = screen_view().window_id;

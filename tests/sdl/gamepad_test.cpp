@@ -19,7 +19,7 @@ class Gamepad : public ::testing::Test {
  protected:
   void SetUp() override {
     close_screen();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(open_screen(320, 240, 32, 2, 0)) << SDL_GetError();
     window_id = screen_view().window_id;
     focus(true);
@@ -68,6 +68,20 @@ class Gamepad : public ::testing::Test {
       SDL_Delay(1);
     }
     return read_mouse();
+  }
+  // Keeps reading the mouse, as the menu does, until what it reads is `done` or five seconds
+  // pass. The pad moves the pointer by the time gone, but a stall of the reader (a machine busy
+  // with other tests) is not made up for, so a check of how far it went waits for it to get
+  // there rather than for a set time.
+  template <typename Done>
+  static MouseState mouse_when(Done done) {
+    const uint32_t until = SDL_GetTicks() + 5000;
+    MouseState mouse = read_mouse();
+    while (!done(mouse) && SDL_GetTicks() < until) {
+      SDL_Delay(1);
+      mouse = read_mouse();
+    }
+    return mouse;
   }
 
   uint32_t window_id = 0;
@@ -230,7 +244,7 @@ TEST_F(Gamepad, StartAndBackAreQueuedAsTheirKeys) {
 // The right stick moves the system pointer inside the window; it stops at the edges.
 TEST_F(Gamepad, TheRightStickMovesThePointerInsideTheWindow) {
   pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
-  const MouseState moved = mouse_after(300);
+  const MouseState moved = mouse_when([](const MouseState& m) { return m.x > 160 + 40; });
   EXPECT_GT(moved.x, 160 + 40);
   EXPECT_EQ(moved.y, 120);
   EXPECT_EQ(moved.buttons, 0);
@@ -240,7 +254,7 @@ TEST_F(Gamepad, TheRightStickMovesThePointerInsideTheWindow) {
   EXPECT_EQ(x, moved.x);  // the system pointer itself, not only the game's view of it
 
   pad->axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
-  const MouseState corner = mouse_after(1500);
+  const MouseState corner = mouse_when([](const MouseState& m) { return m.x == 319 && m.y == 0; });
   EXPECT_EQ(corner.x, 319);
   EXPECT_EQ(corner.y, 0);
 
@@ -262,7 +276,7 @@ TEST_F(Gamepad, TheLeftStickPointsOnlyOutsidePlay) {
   pad->axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
   const MouseState in_play = mouse_after(300, true);
   EXPECT_EQ(in_play.x, -1);
-  const MouseState in_menu = mouse_after(600);
+  const MouseState in_menu = mouse_when([](const MouseState& m) { return m.y > 120 + 40; });
   EXPECT_EQ(in_menu.x, 160);
   EXPECT_GT(in_menu.y, 120 + 40);
 }
@@ -270,7 +284,7 @@ TEST_F(Gamepad, TheLeftStickPointsOnlyOutsidePlay) {
 // A is the left button: held while held, and a tap between two reads shows in the next one.
 TEST_F(Gamepad, AIsTheLeftButton) {
   pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 20000);
-  const MouseState at = mouse_after(100);
+  const MouseState at = mouse_when([](const MouseState& m) { return m.x != -1; });
   pad->axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
   ASSERT_NE(at.x, -1);
   pad->button(SDL_CONTROLLER_BUTTON_A, true);

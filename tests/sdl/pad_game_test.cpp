@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/sprites.h"
 #include "platform/internal/pages.h"
@@ -289,8 +293,8 @@ class PadPlayer {
 };
 
 void play_a_whole_game_with_the_pad() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto state = std::make_unique<GameState>();
   PadPlayer player(*state);
   set_intake_hook([&player] { player.on_intake(); });
@@ -298,11 +302,40 @@ void play_a_whole_game_with_the_pad() {
   give_up("the program returned");
 }
 
+// What the child printed holds these steps in this order, whatever lines lie between them: a
+// matcher rather than a regular expression, since GoogleTest's own on Windows has no way to
+// match across the line ends.
+class InOrder : public ::testing::MatcherInterface<const std::string&> {
+ public:
+  explicit InOrder(std::vector<std::string> steps) : steps_(std::move(steps)) {}
+  bool MatchAndExplain(const std::string& text,
+                       ::testing::MatchResultListener* listener) const override {
+    size_t at = 0;
+    for (const std::string& step : steps_) {
+      at = text.find(step, at);
+      if (at == std::string::npos) {
+        *listener << "missing \"" << step << "\" where it was due";
+        return false;
+      }
+      at += step.size();
+    }
+    return true;
+  }
+  void DescribeTo(std::ostream* os) const override {
+    *os << "holds, in order:";
+    for (const std::string& step : steps_) *os << " \"" << step << "\"";
+  }
+
+ private:
+  std::vector<std::string> steps_;
+};
+
 TEST(PadGame, APadAlonePlaysAWholeGameAndQuits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(play_a_whole_game_with_the_pad(), ::testing::ExitedWithCode(0),
-              "full screen chosen.*game started.*playing level 1.*game lost at level.*"
-              "Quit clicked after a whole game");
+              ::testing::Matcher<const std::string&>(
+                  new InOrder({"full screen chosen", "game started", "playing level 1",
+                               "game lost at level", "Quit clicked after a whole game"})));
 }
 
 }  // namespace

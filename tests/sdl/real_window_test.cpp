@@ -1,6 +1,7 @@
 // The real window on an X server: what the X server shows must be the visible page, pixel for
 // pixel, and the keyboard and the close button must reach the game through X, as for a player.
 // Runs on the DISPLAY given, or on an Xvfb of its own when there is none.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool) would break its templates.
@@ -293,3 +294,25 @@ TEST_F(RealWindow, KeyboardAndCloseButtonReachTheGame) {
 }
 
 }  // namespace
+
+#else
+// On Windows there is no X server: the same tests stand here by name, each saying why it does
+// not run. The Windows window itself is seen by the Windows phase of the test run.
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kNoX = "an X11 window under Xvfb, driven through X: Linux only";
+
+TEST(RealWindow, ShowsTheVisiblePageUnderItsProgramName) {
+  GTEST_SKIP() << kNoX;
+}
+TEST(RealWindow, FullScreenIsMagnifiedAndLetterboxed) {
+  GTEST_SKIP() << kNoX;
+}
+TEST(RealWindow, KeyboardAndCloseButtonReachTheGame) {
+  GTEST_SKIP() << kNoX;
+}
+
+}  // namespace
+#endif

@@ -52,6 +52,14 @@ TEST_F(ContentDirectory, ContentBesideTheExecutableComesFirst) {
   EXPECT_EQ(fs::path(find_content_directory(executable())), root_ / "prefix" / "bin" / "content");
 }
 
+// The running program's own file, whatever the working directory: this test's executable.
+TEST_F(ContentDirectory, TheExecutableIsTheRunningProgram) {
+  const fs::path executable = executable_path();
+  EXPECT_TRUE(executable.is_absolute()) << executable;
+  EXPECT_EQ(executable.stem(), "tests_shell");
+  EXPECT_TRUE(fs::is_regular_file(executable)) << executable;
+}
+
 TEST_F(ContentDirectory, NothingFoundLeavesTheWorkingDirectory) {
   // A data directory without a sprite list is not content.
   fs::create_directories(root_ / "prefix" / "share" / "zorblax" / "data");

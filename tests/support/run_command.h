@@ -1,37 +1,45 @@
-// Running one of the built programs from a test and keeping what it printed.
+// Running one of the built programs from a test and keeping what it printed. The program and its
+// arguments go to it as they are, with no shell between, on Linux and on Windows alike; a test
+// that wants a stream in a file, or another working directory, says so in the options.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-struct RunResult {
-  int status = -1;     // the exit status, or -1 when the program did not exit normally
-  std::string output;  // standard output and standard error together
-};
+#include "process/process.h"
 
-// A command that cannot start says why in its output (the shell's own "not found" included), and
-// one killed by a signal says which, after what it printed, so a failing test names the cause.
-inline RunResult run_command(const std::string& command) {
-  RunResult result;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    result.output = "cannot start a shell for '" + command + "': " + std::strerror(errno) + "\n";
-    return result;
-  }
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  if (status == -1) {
-    result.output += "cannot wait for '" + command + "': " + std::strerror(errno) + "\n";
-  } else if (WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.output += "'" + command + "' was killed by signal " + std::to_string(WTERMSIG(status)) +
-                     " (" + strsignal(WTERMSIG(status)) + ")\n";
-  }
-  return result;
+using RunResult = ProcessResult;
+
+// A run in another working directory.
+inline ProcessOptions in_directory(std::string dir) {
+  ProcessOptions options;
+  options.dir = std::move(dir);
+  return options;
+}
+
+// A run whose standard output, and standard error when named, go to files ("" keeps a stream
+// in the result's output).
+inline ProcessOptions streams_to(std::string stdout_path, std::string stderr_path = "") {
+  ProcessOptions options;
+  options.stdout_path = std::move(stdout_path);
+  options.stderr_path = std::move(stderr_path);
+  return options;
+}
+
+// The command under a time limit, for a run that could hang on a named pipe: under timeout(1),
+// which ends it with status 124. Windows has no named pipes among its files, so it runs there
+// as it is.
+inline std::vector<std::string> within_seconds(int seconds, std::vector<std::string> argv) {
+#ifndef _WIN32
+  argv.insert(argv.begin(), {"timeout", std::to_string(seconds)});
+#else
+  (void)seconds;
+#endif
+  return argv;
+}
+
+inline RunResult run_command(const std::vector<std::string>& argv,
+                             const ProcessOptions& options = {}) {
+  return run_process(argv, options);
 }

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,16 +24,27 @@ class ScratchDir {
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised tests' names
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::filesystem::filesystem_error("cannot make a scratch directory", pattern,
-                                              std::error_code(errno, std::generic_category()));
+    // A random ending, tried until a directory of that name could be made (creating one that
+    // exists fails, so no two tests or processes get the same).
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random((uint64_t{seed()} << 32) ^ seed());
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char ending[24];
+      std::snprintf(ending, sizeof ending, "-%012llx",
+                    static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+      const std::filesystem::path candidate = temp / (name + ending);
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = candidate;
+        return;
+      }
     }
-    path_ = pattern;
+    throw std::filesystem::filesystem_error("cannot make a scratch directory", temp / name, error);
   }
   ~ScratchDir() {
     if (std::getenv("ZORBLAX_KEEP_SCRATCH") != nullptr || ::testing::Test::HasFailure()) {
-      std::fprintf(stderr, "scratch directory kept: %s\n", path_.c_str());
+      std::fprintf(stderr, "scratch directory kept: %s\n", path_.string().c_str());
       return;
     }
     std::error_code ignored;

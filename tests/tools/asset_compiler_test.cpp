@@ -36,8 +36,8 @@ class AssetCompilerTest : public ::testing::Test {
     return path;
   }
   RunResult compile(const std::vector<fs::path>& sources) {
-    std::string command = kCompiler + " --out " + (dir_ / "out").string() + " --art";
-    for (const fs::path& source : sources) command += " " + source.string();
+    std::vector<std::string> command = {kCompiler, "--out", (dir_ / "out").string(), "--art"};
+    for (const fs::path& source : sources) command.push_back(source.string());
     return run_command(command);
   }
   // Frame file read with the game's loader into a slot of the expected size.
@@ -156,7 +156,7 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
   const fs::path data = dir_ / "src" / "weapon.txt";
   std::ofstream(data, std::ios::binary) << "1\r\nGun, 1, 1, 1, 0, 0.5, 100\r\n";
   const RunResult result =
-      run_command(kCompiler + " --out " + (dir_ / "out").string() + " --data " + data.string());
+      run_command({kCompiler, "--out", (dir_ / "out").string(), "--data", data.string()});
   ASSERT_EQ(result.status, 0) << result.output;
   std::ifstream copied(dir_ / "out" / "data" / "weapon.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(copied)), {});
@@ -166,23 +166,26 @@ TEST_F(AssetCompilerTest, ShortenedSetLeavesNoStaleFramesAndDataIsCopied) {
 // A named pipe or a directory given as a source or a data file is refused at once, named as
 // what it is, under every option.
 TEST_F(AssetCompilerTest, APipeOrADirectoryIsNamedAndNeverWaitedOn) {
-  const fs::path pipe = dir_ / "pipe.txt";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const fs::path folder = dir_ / "folder.txt";
   fs::create_directory(folder);
   struct Case {
-    const fs::path* path;
+    fs::path path;
     const char* words;
   };
+  std::vector<Case> cases = {{folder, "a directory, not a file"}};
+#ifndef _WIN32
+  // Windows has no named pipes among its files.
+  const fs::path pipe = dir_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({pipe, "a named pipe, not a file"});
+#endif
   for (const char* option : {"--art", "--sound", "--data"}) {
-    for (const Case& c :
-         {Case{&pipe, "a named pipe, not a file"}, Case{&folder, "a directory, not a file"}}) {
-      SCOPED_TRACE(std::string(option) + " " + c.path->string());
-      const RunResult result =
-          run_command("timeout 20 " + kCompiler + " --out " + (dir_ / "out").string() + " " +
-                      option + " " + c.path->string());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " " + c.path.string());
+      const RunResult result = run_command(within_seconds(
+          20, {kCompiler, "--out", (dir_ / "out").string(), option, c.path.string()}));
       EXPECT_EQ(result.status, 1) << result.output;
-      EXPECT_NE(result.output.find(c.path->string() + ":0: cannot read the file: " + c.words),
+      EXPECT_NE(result.output.find(c.path.string() + ":0: cannot read the file: " + c.words),
                 std::string::npos)
           << result.output;
     }
@@ -204,8 +207,8 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
   for (const Case c : {Case{4, 1}, Case{10, 2}, Case{32, 8}, Case{48, 12}, Case{128, 32}}) {
     SCOPED_TRACE(c.size);
     const fs::path png = dir_ / ("icon" + std::to_string(c.size) + ".png");
-    const RunResult result = run_command(kCompiler + " icon " + source.string() + " " +
-                                         std::to_string(c.size) + " " + png.string());
+    const RunResult result =
+        run_command({kCompiler, "icon", source.string(), std::to_string(c.size), png.string()});
     ASSERT_EQ(result.status, 0) << result.output;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -234,8 +237,7 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
   }
   // A header for the window, and a square too small for the frame.
   const fs::path header = dir_ / "icon.h";
-  ASSERT_EQ(run_command(kCompiler + " icon " + source.string() + " 8 " + header.string()).status,
-            0);
+  ASSERT_EQ(run_command({kCompiler, "icon", source.string(), "8", header.string()}).status, 0);
   std::ifstream in(header);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("kWindowIconSize = 8;"), std::string::npos);
@@ -244,9 +246,50 @@ TEST_F(AssetCompilerTest, IconsMagnifyTheFirstFrameByWholeFactors) {
   for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 1)) ++words;
   EXPECT_EQ(words, 64u);
   const RunResult small =
-      run_command(kCompiler + " icon " + source.string() + " 3 " + (dir_ / "x.png").string());
+      run_command({kCompiler, "icon", source.string(), "3", (dir_ / "x.png").string()});
   EXPECT_EQ(small.status, 1);
   EXPECT_NE(small.output.find("does not fit"), std::string::npos) << small.output;
+}
+
+// The Windows icon file holds the standard sizes up to the one asked for, each a PNG the
+// directory entry names by its size, length and offset.
+TEST_F(AssetCompilerTest, IcoFilesHoldEachStandardSizeAsAPng) {
+  const fs::path source = write_source("ship", "bits 8\ncolour a 102030\nframe\naa\naa\n");
+  const fs::path ico = dir_ / "ship.ico";
+  const RunResult result = run_command({kCompiler, "icon", source.string(), "48", ico.string()});
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::ifstream in(ico, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at)) |
+                                 static_cast<uint8_t>(bytes.at(at + 1)) << 8);
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(u16(0), 0u);
+  EXPECT_EQ(u16(2), 1u);
+  ASSERT_EQ(u16(4), 3u);
+  size_t end = 6 + 3 * 16;
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t entry = 6 + i * 16;
+    const int size = i == 0 ? 16 : i == 1 ? 32 : 48;
+    SCOPED_TRACE(size);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[entry]), size);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[entry + 1]), size);
+    EXPECT_EQ(u16(entry + 6), 32u);
+    const uint32_t length = u32(entry + 8);
+    const uint32_t offset = u32(entry + 12);
+    EXPECT_EQ(offset, end);
+    ASSERT_LE(offset + length, bytes.size());
+    end = offset + length;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data() + offset, length));
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(size));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(size));
+    png_image_free(&image);
+  }
+  EXPECT_EQ(end, bytes.size());
 }
 
 // Sound sources: a clean one becomes a WAV of its duration that the game's reader takes, the
@@ -258,8 +301,7 @@ TEST_F(AssetCompilerTest, SoundSourcesCompileToTheirWavAndFaultsNameTheLine) {
       "arpeggio 0.05 0 4 7\nvibrato 6 0.02\n";
   const fs::path source = write_source("chirp", good);
   auto compile_sound = [&](const fs::path& path) {
-    return run_command(kCompiler + " --out " + (dir_ / "out").string() + " --sound " +
-                       path.string());
+    return run_command({kCompiler, "--out", (dir_ / "out").string(), "--sound", path.string()});
   };
   RunResult result = compile_sound(source);
   ASSERT_EQ(result.status, 0) << result.output;

@@ -20,7 +20,7 @@ const fs::path kShipped = fs::path(ZORBLAX_BINARY_DIR) / "content";
 class MusicCheck : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy(kShipped, dir_, fs::copy_options::recursive); }
-  RunResult check() { return run_command(kTool + " check " + dir_.string()); }
+  RunResult check() { return run_command({kTool, "check", dir_.string()}); }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(dir_ / path, std::ios::binary) << text;
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
@@ -23,7 +24,7 @@ const fs::path kShipped = fs::path(ZORBLAX_BINARY_DIR) / "content";
 class SoundCheck : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy(kShipped, dir_, fs::copy_options::recursive); }
-  RunResult check() { return run_command(kTool + " check " + dir_.string()); }
+  RunResult check() { return run_command({kTool, "check", dir_.string()}); }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(dir_ / path, std::ios::binary) << text;
   }
@@ -76,7 +77,12 @@ TEST_F(SoundCheck, ListedFilesThatWillNotPlayAreFaults) {
 TEST_F(SoundCheck, FaultsNameWhatTheFileIs) {
   write("data/sounds.txt", "4\nfolder\npipe\ndeep\nshot_light\n");
   fs::create_directory(dir_ / "sound" / "folder.wav");
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir_ / "sound" / "pipe.wav").c_str(), 0600), 0);
+#else
+  // Windows has no named pipes among its files: a directory stands in for the pipe there.
+  fs::create_directory(dir_ / "sound" / "pipe.wav");
+#endif
   // 48 kHz mono, 3 bytes a sample, then the extension: its size, 24 valid bits, a channel
   // mask and the PCM sub-format's GUID; two samples.
   const char kDeep[] =
@@ -87,13 +93,19 @@ TEST_F(SoundCheck, FaultsNameWhatTheFileIs) {
   std::string deep(kDeep, sizeof kDeep - 1);
   deep[4] = static_cast<char>(deep.size() - 8);
   write("sound/deep.wav", deep);
-  const RunResult result = run_command("timeout 20 " + kTool + " check " + dir_.string());
+  const RunResult result = run_command(within_seconds(20, {kTool, "check", dir_.string()}));
   EXPECT_EQ(result.status, 1) << result.output;
-  for (const char* expected :
-       {"event 1 (shot_light): sound file sound/folder.wav is a directory, not a file",
-        "event 2 (shot_medium): sound file sound/pipe.wav is a named pipe, not a file",
-        "event 3 (shot_heavy): sound file sound/deep.wav: 24-bit samples (only 8- and 16-bit "
-        "PCM plays)"}) {
+#ifndef _WIN32
+  const char* const kPipe = "a named pipe, not a file";
+#else
+  const char* const kPipe = "a directory, not a file";
+#endif
+  const std::vector<std::string> faults = {
+      "event 1 (shot_light): sound file sound/folder.wav is a directory, not a file",
+      "event 2 (shot_medium): sound file sound/pipe.wav is " + std::string(kPipe),
+      "event 3 (shot_heavy): sound file sound/deep.wav: 24-bit samples (only 8- and 16-bit "
+      "PCM plays)"};
+  for (const std::string& expected : faults) {
     EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
   }
   EXPECT_EQ(result.output.find("event 4 "), std::string::npos) << result.output;

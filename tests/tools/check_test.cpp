@@ -62,7 +62,7 @@ void replace_once(const fs::path& path, const std::string& from, const std::stri
 }
 
 TEST(ContentCheck, ShippedContentIsClean) {
-  const RunResult result = run_command(kTool + " check " + kShipped.string());
+  const RunResult result = run_command({kTool, "check", kShipped.string()});
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(result.output.rfind("content ok: ", 0), 0u) << result.output;
   EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1);
@@ -91,7 +91,7 @@ class BrokenContent : public ::testing::Test {
     }
   }
 
-  RunResult check() { return run_command(kTool + " check " + dir_.string()); }
+  RunResult check() { return run_command({kTool, "check", dir_.string()}); }
 
   ScratchDir scratch_{"check"};
   const fs::path dir_ = scratch_.path();
@@ -137,8 +137,9 @@ TEST_F(BrokenContent, EachFaultIsReportedWithItsPlace) {
        "set 6 (ship) frame 1: frame file art/ship1.bmp is unreadable"},
       {"frame larger than frame 0",
        [](const fs::path& d) {
-         fs::copy_file(d / "art" / "barrier0.bmp", d / "art" / "ship1.bmp",
-                       fs::copy_options::overwrite_existing);
+         // Removed first: copying over a file is not supported everywhere (wine).
+         fs::remove(d / "art" / "ship1.bmp");
+         fs::copy_file(d / "art" / "barrier0.bmp", d / "art" / "ship1.bmp");
        },
        "art/ship1.bmp is 24 x 12 pixels, larger than frame 0 (16 x 10)"},
       {"missing pickup set",

@@ -46,8 +46,8 @@ TEST(MixReport, MeasuresLoudnessPeakAndOffsetAsAMeterDoes) {
 // and all of them within the bounds.
 TEST(MixReport, TheWholeGameKeepsTheMixsBounds) {
   const RunResult result =
-      run_command(std::string("'") + ZORBLAX_BINARY_DIR + "/zorblax-tool' mix '" +
-                  ZORBLAX_SOURCE_DIR + "/tests/scenario/whole_game.script'");
+      run_command({std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool", "mix",
+                   std::string(ZORBLAX_SOURCE_DIR) + "/tests/scenario/whole_game.script"});
   for (const char* figure : {"loudness", "peak", "dc", "first-frame stack", "seam  "}) {
     EXPECT_NE(result.output.find(figure), std::string::npos) << figure << "\n" << result.output;
   }

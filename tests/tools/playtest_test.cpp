@@ -109,21 +109,25 @@ TEST(PlaytestCommand, PrintsTheTableOfTheSeedsGamesWhateverRunsAtOnce) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     const RunResult result =
-        run_command(kTool + " playtest --seeds 2 --style steady --jobs " + jobs);
+        run_command({kTool, "playtest", "--seeds", "2", "--style", "steady", "--jobs", jobs});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, expected);
   }
 }
 
 TEST(PlaytestCommand, RefusesWhatItCannotPlay) {
-  for (const char* args :
-       {"--seeds 0", "--seeds", "--seeds 2x", "--style fancy", "--jobs -1", "--style", "--fast"}) {
-    SCOPED_TRACE(args);
-    const RunResult result = run_command(kTool + " playtest " + args);
+  const std::vector<std::vector<std::string>> refused = {
+      {"--seeds", "0"}, {"--seeds"}, {"--seeds", "2x"}, {"--style", "fancy"},
+      {"--jobs", "-1"}, {"--style"}, {"--fast"},        {"--one-game", "1"}};
+  for (const std::vector<std::string>& args : refused) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> command = {kTool, "playtest"};
+    command.insert(command.end(), args.begin(), args.end());
+    const RunResult result = run_command(command);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("usage: zorblax-tool playtest"), std::string::npos);
   }
-  const RunResult elsewhere = run_command("cd / && " + kTool + " playtest --seeds 1");
+  const RunResult elsewhere = run_command({kTool, "playtest", "--seeds", "1"}, in_directory("/"));
   EXPECT_EQ(elsewhere.status, 2);
   EXPECT_NE(elsewhere.output.find("content directory"), std::string::npos);
 }

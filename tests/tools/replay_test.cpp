@@ -1,8 +1,6 @@
 // The replay is how scenario checks see the game: its trace must carry exactly the agreed keys,
 // null for pools that do not exist, and the run must end with the program's own status.
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -30,6 +28,7 @@
 #include "shell/program.h"
 #include "state/game_state.h"
 #include "support/png_reader.h"
+#include "support/run_command.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -265,18 +264,18 @@ struct ToolRun {
 };
 
 ToolRun run_tool(const ScratchDir& scratch, const std::string& script_name,
-                 const std::string& extra = "") {
+                 const std::vector<std::string>& extra = {}) {
   ToolRun run;
   run.trace = scratch.file(script_name + ".jsonl");
   std::filesystem::remove(run.trace);  // a second run of the script writes it anew
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string script =
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/" + script_name;
-  EXPECT_TRUE(std::filesystem::exists(tool)) << "the tool is not built: " << tool;
-  const std::string command =
-      "'" + tool + "' replay '" + script + "' --trace '" + run.trace + "' " + extra;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  EXPECT_TRUE(std::filesystem::exists(tool + ZORBLAX_EXE_SUFFIX))
+      << "the tool is not built: " << tool;
+  std::vector<std::string> command = {tool, "replay", script, "--trace", run.trace};
+  command.insert(command.end(), extra.begin(), extra.end());
+  run.status = run_command(command).status;
   return run;
 }
 
@@ -312,7 +311,7 @@ TEST(ReplayTool, TitleMenuSwitchesFullscreenAndQuits) {
 TEST(ReplayTool, StartsAGameAndMovesTheShip) {
   const ScratchDir scratch("replay");
   const std::string shot = scratch.file("start_game.png");
-  const ToolRun run = run_tool(scratch, "start_game.script", "--shot 2.5:'" + shot + "'");
+  const ToolRun run = run_tool(scratch, "start_game.script", {"--shot", "2.5:" + shot});
   EXPECT_EQ(run.status, 0);  // stopped by the script's end
   const std::vector<TraceRow> rows = read_trace(run.trace);
   ASSERT_FALSE(rows.empty());
@@ -455,10 +454,7 @@ TEST(ReplayTool, RefusesAMalformedScriptWithItsLine) {
   std::ofstream(script) << "0.1 down 1\n0.2 jump\n";
   const std::string tool = std::string(ZORBLAX_BINARY_DIR) + "/zorblax-tool";
   const std::string errors = scratch.file("bad.err");
-  const int raw =
-      std::system(("'" + tool + "' replay '" + script + "' 2> '" + errors + "'").c_str());
-  EXPECT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(run_command({tool, "replay", script}, streams_to("", errors)).status, 2);
   const std::string message = read_text(errors);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
   EXPECT_NE(message.find("jump"), std::string::npos) << message;

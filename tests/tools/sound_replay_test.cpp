@@ -22,6 +22,7 @@
 #include "replay/replay.h"
 #include "shell/program.h"
 #include "state/game_state.h"
+#include "support/run_command.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -262,9 +263,10 @@ TEST(SoundReplay, TheToolRendersTheMenuClickAtItsSample) {
       std::string(ZORBLAX_SOURCE_DIR) + "/tests/tools/scripts/title_quit.script";
   const std::string mix_path = (dir / "mix.wav").string();
   const std::string trace_path = (dir / "trace.jsonl").string();
-  const std::string command = "cd '" + content.string() + "' && '" + tool + "' replay '" + script +
-                              "' --trace '" + trace_path + "' --audio '" + mix_path + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const RunResult run =
+      run_command({tool, "replay", script, "--trace", trace_path, "--audio", mix_path},
+                  in_directory(content.string()));
+  ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<int16_t> mix = read_mix(mix_path);
   std::vector<int16_t> click;
   ASSERT_EQ(read_wav(host_path(sound_file_name("menu_click")), click).fault, WavFault::kNone);

@@ -3,7 +3,6 @@
 // `sheet`, whose picture of the shipped art is the one the README shows; the refusal of every
 // command that reads content to run anywhere else; and the manual page of each command.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -55,23 +54,32 @@ TEST(TokensCommand, PrintsEachTokenWithItsNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     const RunResult result =
-        run_command(kTool + " tokens '" + scratch_file(scratch, "t.txt", c.bytes) + "'");
+        run_command({kTool, "tokens", scratch_file(scratch, "t.txt", c.bytes)});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.expected);
   }
 }
 
-TEST(TokensCommand, MissingFileIsAnError) {
-  const RunResult result = run_command(kTool + " tokens /nonexistent/zorblax/file.txt");
-  EXPECT_NE(result.status, 0);
-  EXPECT_FALSE(result.output.empty());
+// The error names the file as it was given: every argument reaches the program as it is, with
+// nothing a shell or Windows' command line would split, quote or expand.
+TEST(TokensCommand, MissingFileIsAnErrorNamingIt) {
+  for (const std::string name :
+       {"/nonexistent/zorblax/file.txt", "/nonexistent/two words.txt", "/nonexistent/q\"uote",
+        "/nonexistent/back\\\"slash", "/nonexistent/trailing\\", "$HOME 'single' `x` *", ""}) {
+    SCOPED_TRACE(name);
+    const RunResult result = run_command({kTool, "tokens", name});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output.rfind("zorblax-tool: cannot open '" + name + "': ", 0), 0u)
+        << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  }
 }
 
 TEST(BmpCommand, WritesThePictureAsPam) {
   const ScratchDir scratch("tool");
   const fs::path pam = scratch.path() / "rgb24.pam";
-  const RunResult result = run_command(kTool + " bmp '" + (kBmpFiles / "rgb24_big.bmp").string() +
-                                       "' > '" + pam.string() + "'");
+  const RunResult result =
+      run_command({kTool, "bmp", (kBmpFiles / "rgb24_big.bmp").string()}, streams_to(pam.string()));
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string image = slurp(pam);
   const std::string header =
@@ -103,17 +111,15 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
     SCOPED_TRACE(c.file);
     const std::string out = scratch_file(scratch, "refused.out", "");
     const std::string err = scratch_file(scratch, "refused.err", "");
-    // In a subshell, so the streams go where this test sends them.
-    const RunResult result = run_command("(" + kTool + " bmp '" + (kBmpFiles / c.file).string() +
-                                         "' > '" + out + "' 2> '" + err + "')");
+    const RunResult result =
+        run_command({kTool, "bmp", (kBmpFiles / c.file).string()}, streams_to(out, err));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(slurp(out), "");
     const std::string message = slurp(err);
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
-  const RunResult text =
-      run_command(kTool + " bmp '" + scratch_file(scratch, "x.bmp", "hello") + "'");
+  const RunResult text = run_command({kTool, "bmp", scratch_file(scratch, "x.bmp", "hello")});
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.output.find("not a BMP file"), std::string::npos) << text.output;
 }
@@ -122,10 +128,10 @@ TEST(BmpCommand, RefusesWhatTheGameRefusesWithAReason) {
 // platform's writer; the README's picture was drawn by it from the same content, so any drift
 // in the art, the layout, the glyphs or the writer shows here.
 TEST(SheetCommand, DrawsTheShippedArtAsTheReadmeShowsIt) {
-  const fs::path sheet = fs::temp_directory_path() /
-                         ("zorblax-tool-test-" + std::to_string(::getpid()) + "-sheet.png");
+  const ScratchDir scratch("tool");
+  const fs::path sheet = scratch.path() / "sheet.png";
   // The tests run in the built content directory.
-  const RunResult result = run_command(kTool + " sheet . '" + sheet.string() + "'");
+  const RunResult result = run_command({kTool, "sheet", ".", sheet.string()});
   ASSERT_EQ(result.status, 0) << result.output;
   int width = 0;
   int height = 0;
@@ -153,28 +159,28 @@ TEST(ContentCommands, RefuseADirectoryWithoutTheSpriteList) {
   const std::string dir = scratch.path().string();
   struct Case {
     const char* where;  // "" for the scratch directory, else the directory to run in
-    std::string args;
+    std::vector<std::string> args;
     const char* pointer;  // how the line says to point the command at content
   };
   const Case cases[] = {
-      {"", "replay s.script --trace t.txt", "run it in one"},
-      {"", "playtest --seeds 1", "run it in one"},
-      {"", "check", "zorblax-tool check DIR"},
+      {"", {"replay", "s.script", "--trace", "t.txt"}, "run it in one"},
+      {"", {"playtest", "--seeds", "1"}, "run it in one"},
+      {"", {"check"}, "zorblax-tool check DIR"},
       // From the built content directory, the named directory is the one read.
-      {ZORBLAX_BINARY_DIR "/content", "check '" + dir + "'", "zorblax-tool check DIR"},
-      {ZORBLAX_BINARY_DIR "/content", "check /nonexistent/zorblax", "zorblax-tool check DIR"},
+      {ZORBLAX_BINARY_DIR "/content", {"check", dir}, "zorblax-tool check DIR"},
+      {ZORBLAX_BINARY_DIR "/content", {"check", "/nonexistent/zorblax"}, "zorblax-tool check DIR"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const std::string where = *c.where ? c.where : dir;
-    const std::string out = scratch.file("refused.out");
-    const std::string err = scratch.file("refused.err");
-    const RunResult result = run_command("(cd '" + where + "' && " + kTool + " " + c.args + " > '" +
-                                         out + "' 2> '" + err + "')");
+    const std::string& command = c.args[0];
+    SCOPED_TRACE(command);
+    ProcessOptions options = streams_to(scratch.file("refused.out"), scratch.file("refused.err"));
+    options.dir = *c.where ? c.where : dir;
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult result = run_command(argv, options);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(slurp(out), "");
-    const std::string message = slurp(err);
-    const std::string command = c.args.substr(0, c.args.find(' '));
+    EXPECT_EQ(slurp(options.stdout_path), "");
+    const std::string message = slurp(options.stderr_path);
     EXPECT_EQ(message.rfind("zorblax-tool " + command + ": ", 0), 0u) << message;
     EXPECT_NE(message.find("no data/sprites.txt"), std::string::npos) << message;
     EXPECT_NE(message.find(c.pointer), std::string::npos) << message;
@@ -193,28 +199,30 @@ TEST(ReplayCommands, RefuseACallTheyCannotReadAndRunNothing) {
   const std::string trace = scratch.file("t.txt");
   const std::string audio = scratch.file("a.wav");
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     std::string says;  // the start of the line on stderr
   };
   const std::string replay_usage = "usage: zorblax-tool replay SCRIPT [--trace FILE]";
   const std::string mix_usage = "usage: zorblax-tool mix SCRIPT [--audio FILE.wav]";
+  const std::string none = scratch.file("none.script");
   const Case cases[] = {
-      {"replay --trace '" + trace + "'", replay_usage},
-      {"replay '" + good + "' '" + good + "' --trace '" + trace + "'", replay_usage},
-      {"replay '" + good + "' --audio", replay_usage},
-      {"replay '" + good + "' --trace '" + trace + "' --shot 5.png", "zorblax-tool: --shot wants"},
-      {"replay '" + scratch.file("none.script") + "' --trace '" + trace + "'",
-       "zorblax-tool: cannot read " + scratch.file("none.script") + ": "},
-      {"replay '" + bad + "' --trace '" + trace + "'", bad + ": line 2: "},
+      {{"replay", "--trace", trace}, replay_usage},
+      {{"replay", good, good, "--trace", trace}, replay_usage},
+      {{"replay", good, "--audio"}, replay_usage},
+      {{"replay", good, "--trace", trace, "--shot", "5.png"}, "zorblax-tool: --shot wants"},
+      {{"replay", none, "--trace", trace}, "zorblax-tool: cannot read " + none + ": "},
+      {{"replay", bad, "--trace", trace}, bad + ": line 2: "},
       // The mix takes a script and --audio only.
-      {"mix '" + good + "' --trace '" + trace + "'", mix_usage},
-      {"mix '" + good + "' --shot 1:s.png --audio '" + audio + "'", mix_usage},
-      {"mix '" + bad + "' --audio '" + audio + "'", bad + ": line 2: "},
+      {{"mix", good, "--trace", trace}, mix_usage},
+      {{"mix", good, "--shot", "1:s.png", "--audio", audio}, mix_usage},
+      {{"mix", bad, "--audio", audio}, bad + ": line 2: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const RunResult result =
-        run_command("cd '" ZORBLAX_BINARY_DIR "/content' && " + kTool + " " + c.args);
+        run_command(argv, in_directory(std::string(ZORBLAX_BINARY_DIR) + "/content"));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
@@ -227,11 +235,11 @@ TEST(ReplayCommands, RefuseACallTheyCannotReadAndRunNothing) {
 // asking needs no content directory.
 TEST(ToolHelp, EachCommandHasItsManualPage) {
   const ScratchDir scratch("tool");
-  const std::string in_scratch = "cd '" + scratch.path().string() + "' && " + kTool;
+  const ProcessOptions in_scratch = in_directory(scratch.path().string());
   for (const char* command : {"tokens", "bmp", "check", "sheet", "replay", "mix", "playtest"}) {
     SCOPED_TRACE(command);
-    const RunResult asked = run_command(in_scratch + " help " + command);
-    const RunResult flag = run_command(in_scratch + " " + command + " --help");
+    const RunResult asked = run_command({kTool, "help", command}, in_scratch);
+    const RunResult flag = run_command({kTool, command, "--help"}, in_scratch);
     EXPECT_EQ(asked.status, 0);
     EXPECT_EQ(flag.status, 0);
     EXPECT_EQ(asked.output, flag.output);
@@ -242,10 +250,10 @@ TEST(ToolHelp, EachCommandHasItsManualPage) {
       EXPECT_NE(asked.output.find(section), std::string::npos) << section << asked.output;
     }
   }
-  const RunResult list = run_command(kTool + " help");
+  const RunResult list = run_command({kTool, "help"});
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.output.find("playtest [--seeds N]"), std::string::npos) << list.output;
-  const RunResult unknown = run_command(kTool + " help fly");
+  const RunResult unknown = run_command({kTool, "help", "fly"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.output.find("no command 'fly'"), std::string::npos) << unknown.output;
 }

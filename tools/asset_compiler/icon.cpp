@@ -83,8 +83,8 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::string& path) {
-  if (icon.size() != static_cast<size_t>(size) * static_cast<size_t>(size)) return false;
+std::vector<uint8_t> encode_icon_png(const std::vector<uint32_t>& icon, int size) {
+  if (icon.size() != static_cast<size_t>(size) * static_cast<size_t>(size)) return {};
   // Each row: filter type 0, then red, green, blue and alpha per pixel.
   std::vector<uint8_t> raw;
   raw.reserve(icon.size() * 4 + static_cast<size_t>(size));
@@ -104,15 +104,72 @@ bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::stri
   put_chunk(file, "IHDR", header);
   put_chunk(file, "IDAT", zlib_stored(raw));
   put_chunk(file, "IEND", {});
+  return file;
+}
+
+namespace {
+
+bool write_file(const std::vector<uint8_t>& bytes, const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+void put_u16_le(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put_u32_le(std::vector<uint8_t>& out, uint32_t value) {
+  put_u16_le(out, value & 0xFFFFu);
+  put_u16_le(out, value >> 16);
+}
+
+}  // namespace
+
+bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::string& path) {
+  const std::vector<uint8_t> png = encode_icon_png(icon, size);
+  return !png.empty() && write_file(png, path);
+}
+
+std::vector<uint8_t> encode_icon_ico(const std::vector<IconImage>& images) {
+  if (images.empty() || images.size() > 0xFFFF) return {};
+  std::vector<std::vector<uint8_t>> pngs;
+  for (const IconImage& image : images) {
+    if (image.size <= 0 || image.size > 256) return {};
+    pngs.push_back(encode_icon_png(image.pixels, image.size));
+    if (pngs.back().empty()) return {};
+  }
+  // The directory: reserved, type 1 (icon), the count; then one 16-byte entry an image, whose
+  // width and height bytes hold 0 for 256.
+  std::vector<uint8_t> file;
+  put_u16_le(file, 0);
+  put_u16_le(file, 1);
+  put_u16_le(file, static_cast<uint32_t>(images.size()));
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto side = static_cast<uint8_t>(images[i].size == 256 ? 0 : images[i].size);
+    file.insert(file.end(), {side, side, 0, 0});
+    put_u16_le(file, 1);   // colour planes
+    put_u16_le(file, 32);  // bits per pixel
+    put_u32_le(file, static_cast<uint32_t>(pngs[i].size()));
+    put_u32_le(file, offset);
+    offset += static_cast<uint32_t>(pngs[i].size());
+  }
+  for (const std::vector<uint8_t>& png : pngs) file.insert(file.end(), png.begin(), png.end());
+  return file;
+}
+
+bool write_icon_ico(const std::vector<IconImage>& images, const std::string& path) {
+  const std::vector<uint8_t> ico = encode_icon_ico(images);
+  return !ico.empty() && write_file(ico, path);
 }
 
 bool write_icon_header(const std::vector<uint32_t>& icon, int size, const std::string& source,
                        const std::string& path) {
   if (icon.size() != static_cast<size_t>(size) * static_cast<size_t>(size)) return false;
-  std::ofstream out(path, std::ios::trunc);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "// The window's icon, made by zorblax-assets from " << source << ".\n"
       << "#pragma once\n\n#include <cstdint>\n\n"
       << "inline constexpr int kWindowIconSize = " << size << ";\n"

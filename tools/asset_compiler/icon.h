@@ -12,8 +12,21 @@
 // or outside it, 255 elsewhere. Empty when the frame is larger than the square.
 std::vector<uint32_t> render_icon(const ArtSource& art, size_t frame, int size);
 
-// Writes the icon as an 8-bit RGBA PNG file, stored without compression.
+// The icon as an 8-bit RGBA PNG file, stored without compression; empty when the pixels are
+// not size x size.
+std::vector<uint8_t> encode_icon_png(const std::vector<uint32_t>& icon, int size);
 bool write_icon_png(const std::vector<uint32_t>& icon, int size, const std::string& path);
+
+// One square image of an icon file.
+struct IconImage {
+  int size = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// A Windows icon file holding each image as a PNG (as Windows reads them since Vista), for the
+// game's executable to embed. Empty when there is no image or one is not 1 to 256 pixels square.
+std::vector<uint8_t> encode_icon_ico(const std::vector<IconImage>& images);
+bool write_icon_ico(const std::vector<IconImage>& images, const std::string& path);
 
 // Writes the icon as a C++ header defining kWindowIconSize and kWindowIcon (its pixels), for a
 // program that shows its icon without reading a file.

@@ -3,11 +3,12 @@
 // data files are copied as they are.
 //
 //   zorblax-assets --out DIR [--art SOURCE.txt...] [--sound SOURCE.txt...] [--data FILE...]
-//   zorblax-assets icon SOURCE.txt SIZE OUT.png|OUT.h
+//   zorblax-assets icon SOURCE.txt SIZE OUT.png|OUT.h|OUT.ico
 //
 // The set named NAME in the sprite list comes from art source NAME.txt; frame k is written to
 // DIR/art/NAMEk.bmp. Sound source NAME.txt is written to DIR/sound/NAME.wav. The icon form
-// draws an art source's first frame as a SIZE x SIZE icon, as a PNG file or as a C++ header.
+// draws an art source's first frame as a SIZE x SIZE icon, as a PNG file or as a C++ header,
+// or as a Windows icon file holding it at each of 16, 32, 48 and 256 pixels up to SIZE.
 // Faults are reported as "FILE:LINE: message" and make the exit status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,26 @@ bool read_art(const fs::path& source, ArtSource& art) {
   return true;
 }
 
+// The sizes a Windows icon file holds, up to the largest asked for: those Explorer and the
+// taskbar show.
+constexpr int kIcoSizes[] = {16, 32, 48, 256};
+
+bool write_icon_file(const ArtSource& art, const fs::path& source, int size, const fs::path& out) {
+  if (out.extension() == ".ico") {
+    std::vector<IconImage> images;
+    for (const int side : kIcoSizes) {
+      if (side > size) break;
+      images.push_back({side, render_icon(art, 0, side)});
+      if (images.back().pixels.empty()) images.pop_back();
+    }
+    return write_icon_ico(images, out.string());
+  }
+  const std::vector<uint32_t> icon = render_icon(art, 0, size);
+  return out.extension() == ".h"
+             ? write_icon_header(icon, size, source.filename().string(), out.string())
+             : write_icon_png(icon, size, out.string());
+}
+
 int make_icon(const fs::path& source, const std::string& size_text, const fs::path& out) {
   ArtSource art;
   if (!read_art(source, art)) return 1;
@@ -97,10 +118,7 @@ int make_icon(const fs::path& source, const std::string& size_text, const fs::pa
                  source.string().c_str(), size_text.c_str());
     return 1;
   }
-  const bool written = out.extension() == ".h"
-                           ? write_icon_header(icon, size, source.filename().string(), out.string())
-                           : write_icon_png(icon, size, out.string());
-  if (!written) {
+  if (!write_icon_file(art, source, size, out)) {
     std::fprintf(stderr, "%s:0: cannot write %s\n", source.string().c_str(), out.string().c_str());
     return 1;
   }

@@ -126,7 +126,7 @@ ReplayResult replay_program(const Script& script, const ReplayOptions& options,
   ReplayResult result;
   std::FILE* trace = nullptr;
   if (!options.trace_path.empty()) {
-    trace = std::fopen(options.trace_path.c_str(), "w");
+    trace = std::fopen(options.trace_path.c_str(), "wb");
     if (trace == nullptr) {
       result.status = 2;
       result.problems.push_back("cannot write the trace file " + options.trace_path);

@@ -185,6 +185,9 @@ OPTIONS
     --jobs N
         Play N games at once, each in a process of its own (1 to 256; the cores, at most 8,
         unless told).
+    --one-game K
+        Play only game K of the one model --style names and print it as one line of
+        numbers: what the table's run asks each game's own process (this program again).
 
 EXIT STATUS
     0   every game was played and reported

@@ -89,9 +89,8 @@ int print_help(std::string_view name) {
 
 // Where content can be found for the hint: beside this executable, as the game looks for it.
 std::string content_hint() {
-  std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  const std::string found = error ? "" : find_content_directory(executable.string());
+  const fs::path executable = executable_path();
+  const std::string found = executable.empty() ? "" : find_content_directory(executable).string();
   return found.empty() ? "build/content, or share/zorblax of an installed game" : found;
 }
 

@@ -1,13 +1,9 @@
 // 'playtest': whole games of the content in the working directory played by models of a player,
 // one game per seed, and a table per model of how the levels went. Every game runs in a process
-// of its own, several at a time, so a table never depends on how many ran at once or in what
-// order they finished.
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// of its own (this program again, with --one-game), several at a time, so a table never
+// depends on how many ran at once or in what order they finished.
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -15,6 +11,8 @@
 #include <vector>
 
 #include "bot/playtest.h"
+#include "process/process.h"
+#include "shell/content_dir.h"
 #include "zorblax_tool/commands.h"
 
 namespace {
@@ -40,99 +38,39 @@ bool parse_count(const std::string& text, int most, int& value) {
   return error == std::errc() && stop == end && value >= 1 && value <= most;
 }
 
-struct Running {
-  pid_t pid = -1;
-  int pipe = -1;
-  size_t index = 0;
-  std::string output;
-};
-
-// The child's end: play the game, write it as one line, and leave without running anything of
-// the parent's at exit.
-[[noreturn]] void play_in_child(PlayerModel model, int seed, int pipe) {
-  const std::string line = encode_playtest_game(play_test_game(model, seed)) + "\n";
-  size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(pipe, line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ::_exit(1);
-    written += static_cast<size_t>(n);
-  }
-  ::_exit(0);
+// One game in a process of its own: this program again, asked for the one game, in the same
+// working directory; it prints the game as one line.
+bool play_game_process(const std::string& self, std::string_view style, int seed,
+                       PlaytestGame& game) {
+  const ProcessResult result = run_process(
+      {self, "playtest", "--style", std::string(style), "--one-game", std::to_string(seed)});
+  return result.status == 0 && decode_playtest_game(result.output, game);
 }
 
-bool start_game(PlayerModel model, int seed, size_t index, Running& running) {
-  int ends[2];
-  if (::pipe(ends) != 0) return false;
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return false;
-  }
-  if (pid == 0) {
-    ::close(ends[0]);
-    play_in_child(model, seed, ends[1]);
-  }
-  ::close(ends[1]);
-  running = Running{pid, ends[0], index, {}};
-  return true;
-}
-
-// Reads what a finished child wrote and reaps it; false when it failed.
-bool finish_game(Running& running, PlaytestGame& game) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(running.pipe, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    running.output.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(running.pipe);
-  int status = 0;
-  while (::waitpid(running.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return exited && decode_playtest_game(running.output, game);
-}
-
-// Plays seeds 1 to `seeds`, at most `jobs` at a time; games come back in seed order.
-bool play_games(PlayerModel model, int seeds, int jobs, std::vector<PlaytestGame>& games) {
+// Plays seeds 1 to `seeds`, at most `jobs` at a time; games come back in seed order. Each
+// worker thread takes the next seed and waits for its game's process.
+bool play_games(const std::string& self, std::string_view style, int seeds, int jobs,
+                std::vector<PlaytestGame>& games) {
   games.assign(static_cast<size_t>(seeds), PlaytestGame{});
-  std::vector<Running> running;
+  std::vector<char> failed(static_cast<size_t>(seeds), 0);
+  std::atomic<int> next{1};
+  const int workers_wanted = std::min(jobs, seeds);
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(workers_wanted));
+  for (int j = 0; j < workers_wanted; ++j) {
+    workers.emplace_back([&] {
+      for (int seed = next++; seed <= seeds; seed = next++) {
+        const auto at = static_cast<size_t>(seed - 1);
+        if (!play_game_process(self, style, seed, games[at])) failed[at] = 1;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
   bool ok = true;
-  int next = 1;
-  while (next <= seeds || !running.empty()) {
-    while (ok && next <= seeds && static_cast<int>(running.size()) < jobs) {
-      Running game;
-      if (!start_game(model, next, static_cast<size_t>(next - 1), game)) {
-        std::fprintf(stderr, "zorblax-tool: cannot start a game process\n");
-        ok = false;
-        break;
-      }
-      running.push_back(game);
-      ++next;
-    }
-    if (running.empty()) break;
-    // A child's pipe becomes readable when it writes its line or ends; its line is short
-    // enough to sit in the pipe whole, so reading it once it is readable never waits long.
-    std::vector<pollfd> fds;
-    fds.reserve(running.size());
-    for (const Running& game : running) fds.push_back(pollfd{game.pipe, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      std::fprintf(stderr, "zorblax-tool: cannot wait for the games\n");
-      return false;
-    }
-    for (size_t i = fds.size(); i-- > 0;) {
-      if (fds[i].revents == 0) continue;
-      if (!finish_game(running[i], games[running[i].index])) {
-        std::fprintf(stderr, "zorblax-tool: the game of seed %zu failed\n", running[i].index + 1);
-        ok = false;
-      }
-      running.erase(running.begin() + static_cast<ptrdiff_t>(i));
-    }
+  for (size_t i = 0; i < failed.size(); ++i) {
+    if (failed[i] == 0) continue;
+    std::fprintf(stderr, "zorblax-tool: the game of seed %zu failed\n", i + 1);
+    ok = false;
   }
   return ok;
 }
@@ -141,12 +79,16 @@ bool play_games(PlayerModel model, int seeds, int jobs, std::vector<PlaytestGame
 
 int run_playtest(const Args& args) {
   int seeds = kDefaultSeeds;
+  int one_game = 0;
   int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultJobs));
   std::vector<PlayerModelName> models;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
     if (args[i] == "--seeds" && has_value) {
       if (!parse_count(args[++i], kMostSeeds, seeds)) return print_playtest_usage();
+    } else if (args[i] == "--one-game" && has_value) {
+      // What each game's own process is asked: play that seed, print it as one line.
+      if (!parse_count(args[++i], kMostSeeds, one_game)) return print_playtest_usage();
     } else if (args[i] == "--jobs" && has_value) {
       if (!parse_count(args[++i], kMostJobs, jobs)) return print_playtest_usage();
     } else if (args[i] == "--style" && has_value) {
@@ -161,9 +103,20 @@ int run_playtest(const Args& args) {
   }
   if (models.empty()) models.assign(std::begin(kPlayerModels), std::end(kPlayerModels));
 
+  if (one_game > 0) {
+    if (models.size() != 1) return print_playtest_usage();
+    const std::string line = encode_playtest_game(play_test_game(models[0].model, one_game)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const std::string self = executable_path().string();
+  if (self.empty()) {
+    std::fputs("zorblax-tool: cannot find this program's own file to run the games\n", stderr);
+    return 1;
+  }
   for (size_t m = 0; m < models.size(); ++m) {
     std::vector<PlaytestGame> games;
-    if (!play_games(models[m].model, seeds, jobs, games)) return 1;
+    if (!play_games(self, models[m].name, seeds, jobs, games)) return 1;
     if (m > 0) std::fputs("\n", stdout);
     std::fputs(format_playtest_report(models[m].name, games).c_str(), stdout);
     std::fflush(stdout);

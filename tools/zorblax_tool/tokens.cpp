@@ -15,7 +15,7 @@ int run_tokens(const Args& args) {
   }
   // The file is named as the host names it, so it is opened here rather than as a game path.
   FileRefusal refusal = FileRefusal::kNone;
-  OpenedFile handle = open_regular_file(args[0], "r", &refusal);
+  OpenedFile handle = open_regular_file(args[0], "rb", &refusal);
   if (!handle) {
     std::fprintf(stderr, "zorblax-tool: cannot open '%s': %s\n", args[0].c_str(),
                  describe_file_refusal(refusal).c_str());
