@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` builds and starts the game, `make test` builds
 # and runs every test. Each installs what it needs first, and only that. Beside them, `make web`
-# builds the game as a web page into build-web/ and `make serve-web` serves that page on this
-# machine.
+# builds the game as a web page, leaving the site to publish in build-web/site/, and
+# `make serve-web` serves that folder on this machine.
 .PHONY: play test web serve-web
 
 PORT ?= 8000
@@ -26,5 +26,4 @@ web:
 	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
-	@echo "The game is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	cd build-web && python3 -m http.server --bind 127.0.0.1 $(PORT)
+	python3 tools/web/serve_site.py build-web/site --port $(PORT)

@@ -4,8 +4,6 @@ python3-websocket) that reads the canvas and sends keys and clicks as a player w
 Shared by the page's tests and its benchmark."""
 
 import base64
-import functools
-import http.server
 import json
 import os
 import re
@@ -21,6 +19,9 @@ import websocket
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
 from programs import ProgramFailed, Started  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "web"))
+from serve_site import SiteServer  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 
@@ -29,27 +30,12 @@ class Failure(ProgramFailed):
     pass
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
-
-    def log_message(self, *args):
-        pass
-
-
-class QuietServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # a page closed in mid-download is no fault of the page
-
-
 class PageServer:
-    """Serves one directory on 127.0.0.1 at a free port, from a thread of this process."""
+    """Serves the built site on 127.0.0.1 at a free port, from a thread of this process, with the
+    site's own server (tools/web/serve_site.py): compressed, with its cache headers."""
 
     def __init__(self, directory):
-        handler = functools.partial(QuietHandler, directory=directory)
-        self.server = QuietServer(("127.0.0.1", 0), handler)
+        self.server = SiteServer(directory, quiet=True)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
 
@@ -58,8 +44,13 @@ class PageServer:
         return self
 
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+        self.stop()
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
 
 
 def chromium_binary():
@@ -176,10 +167,23 @@ class Browser:
     def open(self, url):
         self.send("Page.navigate", url=url)
 
-    def set_window(self, width, height):
-        """The browser window's inner size, as a player resizing the window sets it."""
+    def set_window(self, width, height, ratio=1):
+        """The browser window's inner size, as a player resizing the window sets it, and the
+        screen's device-pixel ratio, as a zoom or another screen changes it."""
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
+
+    def element_rect(self, element_id):
+        return self.evaluate("""(() => {
+            const e = document.getElementById(%s);
+            if (!e) return null;
+            const r = e.getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""" % json.dumps(element_id))
+
+    def click_element(self, element_id):
+        left, top, width, height = self.element_rect(element_id)
+        self.click_page(left + width / 2, top + height / 2)
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
@@ -201,8 +205,7 @@ class Browser:
         })()""")
 
     def figures(self):
-        return self.evaluate("typeof Module !== 'undefined' && Module.zorblaxPage "
-                             "? Module.zorblaxPage.figures : null")
+        return self.evaluate("window.zorblaxSite ? window.zorblaxSite.figures : null")
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]

@@ -85,6 +85,43 @@ def check_pointer_mapping(browser, title_ref, window, scale):
               "at %dx, x %d misses the switch and x %d hits it" % (scale, miss, hit))
 
 
+def check_refit(browser):
+    """A change of window size or device-pixel ratio refits the picture: whole magnifications
+    in device pixels where one fits, shrunk to fit the stage (never cropped) where none does."""
+    for window, ratio, device_scale in (((1100, 860), 1.5, 4), ((1100, 860), 2, 6),
+                                        ((1100, 860), 1, 3), ((300, 250), 1, None)):
+        browser.set_window(*window, ratio=ratio)
+        time.sleep(0.3)
+        left, top, width, height = browser.canvas_rect()
+        stage = browser.element_rect("stage")
+        inside = (left >= stage[0] - 0.5 and top >= stage[1] - 0.5
+                  and left + width <= stage[0] + stage[2] + 0.5
+                  and top + height <= stage[1] + stage[3] + 0.5)
+        if device_scale:
+            fits = (abs(width * ratio - SCREEN_W * device_scale) < 0.5
+                    and abs(height * ratio - SCREEN_H * device_scale) < 0.5)
+            what = "%d device pixels a picture pixel" % device_scale
+        else:
+            fits = (width < SCREEN_W and abs(width / height - SCREEN_W / SCREEN_H) < 0.01
+                    and (abs(width - stage[2]) < 0.5 or abs(height - stage[3]) < 0.5))
+            what = "the picture shrunk to fit"
+        check(inside and fits, "a %dx%d window at ratio %g shows %s (%s)"
+              % (window + (ratio, what, [round(v, 1) for v in (width, height)])))
+
+
+def play_again(browser, title_ref, how):
+    """After the game has ended, Play again starts it anew from its title."""
+    ended = browser.wait_for(lambda: browser.figures()["exitStatus"] == 0, timeout=5)
+    shown = browser.wait_for(lambda: browser.element_rect("play-again"), timeout=5)
+    check(ended and shown, "%s ends the game and the page offers Play again" % how)
+    starts = browser.figures()["starts"]
+    browser.click_element("play-again")
+    title = browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=10)
+    check(title and browser.figures()["starts"] == starts + 1
+          and browser.evaluate("document.getElementById('cover').hidden"),
+          "Play again after %s shows the title menu again, pixel for pixel" % how)
+
+
 def play_through(browser, server, title_ref, banner_ref, shot):
     started = time.time()
     browser.open(server.url + "index.html")
@@ -113,7 +150,7 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     play = canvas_when(browser, lambda rgb: rgb != banner_ref)
     check(play != banner_ref, "a key starts play")
     heard = browser.wait_for(lambda: browser.evaluate(
-        "(() => { const z = Module.zorblaxSound; return !!z && z.musicPeak > 0.001; })()"),
+        "(() => { const z = globalThis.zorblaxSound; return !!z && z.musicPeak > 0.001; })()"),
         timeout=5)
     check(heard, "the level's music plays, sequenced in the page")
     browser.screenshot(shot("play"))
@@ -121,7 +158,15 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     # Each key is held for half a second, and on a loaded machine on until the ship has gone 20
     # pixels its way (10 s at most). The ship ends up left of its start, clear of the middle
     # barrier, which would stop the shots below.
+    # Before Numpad4 the page is clicked beside the picture, and before Right it loses the
+    # focus without the browser saying it is back: the click keeps the keyboard with the game,
+    # and a key on the page gives it back.
     for key, way in (("Left", -1), ("Numpad4", -1), ("Right", 1)):
+        if key == "Numpad4":
+            browser.click_page(5, 5)
+        elif key == "Right":
+            browser.evaluate("window.dispatchEvent(new Event('blur'))")
+            time.sleep(0.1)
         before = ship_x(browser.canvas_rgb())
         browser.key_event("keyDown", key)
         time.sleep(0.5)
@@ -166,8 +211,9 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=5),
           "Escape ends the game and returns to the menu equal to the title frame")
 
-    for window, scale in (((400, 330), 1), ((1100, 860), 3), ((917, 613), 2)):
+    for window, scale in (((480, 380), 1), ((1100, 860), 3), ((917, 613), 2)):
         check_pointer_mapping(browser, title_ref, window, scale)
+    check_refit(browser)
     browser.set_window(1024, 768)
     time.sleep(0.3)
 
@@ -209,23 +255,31 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     status = browser.evaluate("document.getElementById('status').textContent")
     check(ended and "ended" in status, "Quit Game ends the program and the page says so")
     browser.screenshot(shot("ended"))
-    # The music ends with the program, and nothing calls into it afterwards.
+    # The sound ends with the program, and nothing calls into it afterwards.
     time.sleep(0.5)
-    check(browser.evaluate("Module.zorblaxSound.context.state") == "closed",
+    check(browser.evaluate("globalThis.zorblaxSound.context.state") == "closed",
           "the sound ends with the program")
+    play_again(browser, title_ref, "Quit Game")
+    # The new game has the keyboard at once: Escape in its menu quits it.
+    browser.key("Escape")
+    play_again(browser, title_ref, "Escape in the menu")
+    browser.click_picture(START)
+    check(canvas_when(browser, lambda rgb: rgb != title_ref) != title_ref,
+          "the game started again plays: Start Game leaves the menu")
     errors = browser.console_errors()
     check(not errors, "the page reported no errors %s" % (errors or ""))
 
 
 def main():
     web, native = (os.path.abspath(path) for path in sys.argv[1:3])
-    if not os.path.exists(os.path.join(web, "zorblax.wasm")):
-        print("skipped: no browser build in %s (emscripten is not installed)" % web)
+    site = os.path.join(web, "site")
+    if not os.path.exists(os.path.join(site, "index.html")):
+        print("skipped: no browser site in %s (emscripten is not installed)" % site)
         return 77
     with screenshot_folder("ZORBLAX_WEB_KEEP") as work:
         title_ref, banner_ref = map(rgb_of_png, scripted_frames(native, work))
         shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
-        with PageServer(web) as server, Browser() as browser:
+        with PageServer(site) as server, Browser() as browser:
             play_through(browser, server, title_ref, banner_ref, shot)
     return 0
 

@@ -1,5 +1,5 @@
 // The browser page as the game's machine: the canvas shows the visible page, the page's events
-// feed the keyboard and mouse, and the clock is the page's. The game never returns to the
+// feed the keyboard and mouse, and the clock is the page's, without the time it spent hidden. The game never returns to the
 // browser on its own, so every platform operation may yield to it (through Asyncify), often
 // enough that the page keeps drawing and taking input while the game runs flat out.
 #include <emscripten.h>
@@ -20,13 +20,13 @@ constexpr double kYieldPeriodMs = 8.0;
 
 // The page side lives in page_glue.js; these are its doors.
 // clang-format off
-EM_JS(void, page_open, (int width, int height, int fullscreen), {
-  Module.zorblaxPage.open(width, height, fullscreen);
+EM_JS(void, page_open, (int width, int height, int fullscreen, const int* suspended), {
+  Module.zorblaxPage.open(width, height, fullscreen, suspended);
 });
 EM_JS(void, page_show, (const uint32_t* pixels), { Module.zorblaxPage.show(pixels); });
 EM_JS(void, page_flipped, (), { Module.zorblaxPage.flipped(); });
 EM_JS(int, page_next_event, (WebEvent* event), { return Module.zorblaxPage.nextEvent(event); });
-EM_JS(double, page_now_ms, (), { return performance.now(); });
+EM_JS(double, page_now_ms, (), { return Module.zorblaxPage.now(); });
 EM_JS(double, page_wall_seconds, (), { return Date.now() / 1000; });
 EM_ASYNC_JS(void, page_pause, (double milliseconds), {
   await Module.zorblaxPage.pause(milliseconds);
@@ -50,6 +50,11 @@ struct Page {
 };
 
 Page page;
+
+// Set by the page while it is hidden or waiting for the player to come back: then every platform
+// call yields, and the yield waits for the page to be shown and answered, so a suspended game
+// neither runs nor spins. The page's clock stands still meanwhile.
+int page_suspended = 0;
 
 double look_at_clock() {
   page.calls_since_look = 0;
@@ -87,7 +92,7 @@ void start_page() {
 // Called by every platform operation with the page's clock: the page gets its turn when one is
 // due.
 void serve_page(double now) {
-  if (now - page.last_yield >= kYieldPeriodMs) yield_to_page(0);
+  if (page_suspended != 0 || now - page.last_yield >= kYieldPeriodMs) yield_to_page(0);
 }
 
 void serve_page() {
@@ -100,7 +105,7 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   probe_screen_opening();
   start_page();
   reset_pages(width, height, pages);
-  page_open(page_width(), page_height(), fullscreen);
+  page_open(page_width(), page_height(), fullscreen, &page_suspended);
   page_show(page_pixels(visible_page()));
   serve_page();
   return probe_screen_opened(page_count() > 0);
