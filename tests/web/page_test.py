@@ -9,6 +9,8 @@ Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
 """
 
 import os
+import re
+import shutil
 import sys
 import time
 
@@ -270,6 +272,53 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(not errors, "the page reported no errors %s" % (errors or ""))
 
 
+def check_installable_offline(site, title_ref, work):
+    """One visit installs the service worker and leaves the page installable; a new version of
+    the site replaces the kept one on the next visit; with the server gone the page still loads
+    and shows its title."""
+    served = os.path.join(work, "served-site")
+    shutil.copytree(site, served)
+    server = PageServer(served)
+    with server, Browser() as browser:
+        browser.open(server.url)
+        check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30),
+              "a first visit shows the title")
+        controlled = browser.wait_for(
+            lambda: browser.evaluate("!!navigator.serviceWorker.controller"), timeout=20)
+        errors = browser.send("Page.getInstallabilityErrors")["installabilityErrors"]
+        check(controlled and not errors,
+              "the service worker takes the page and chromium finds it installable %s"
+              % (errors or ""))
+        first = browser.evaluate("caches.keys()")
+
+        with open(os.path.join(served, "sw.js")) as f:
+            worker = f.read()
+        with open(os.path.join(served, "sw.js"), "w") as f:
+            f.write(re.sub(r"var VERSION = '[^']*'", "var VERSION = 'next'", worker))
+        with open(os.path.join(served, "index.html")) as f:
+            page = f.read()
+        with open(os.path.join(served, "index.html"), "w") as f:
+            f.write(page.replace("</title>", "</title><meta name=\"version\" content=\"next\">"))
+        marked = "!!document.querySelector('meta[name=version]')"
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30)
+        fresh = browser.evaluate(marked)
+        # Chromium puts off a worker's update while the page keeps it busy, as the running
+        # game does, for up to a minute; on a quiet page of the site it comes at once.
+        icon = re.search(r'rel="icon" type="image/png" href="([^"]+)"', page).group(1)
+        browser.open(server.url + icon)
+        replaced = browser.wait_for(
+            lambda: browser.evaluate("caches.keys()") == ["zorblax-next"], timeout=20)
+        check(len(first) == 1 and fresh and replaced,
+              "the next visit gets the new version, which replaces the kept one (%s)" % first)
+
+        server.stop()
+        browser.open(server.url)
+        offline = browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30)
+        check(offline and browser.evaluate(marked),
+              "with the server gone the page loads from what was kept and shows the title")
+
+
 def main():
     web, native = (os.path.abspath(path) for path in sys.argv[1:3])
     site = os.path.join(web, "site")
@@ -281,6 +330,7 @@ def main():
         shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
         with PageServer(site) as server, Browser() as browser:
             play_through(browser, server, title_ref, banner_ref, shot)
+        check_installable_offline(site, title_ref, work)
     return 0
 
 

@@ -98,13 +98,6 @@ def main():
     manifest_name = add("manifest", ".webmanifest",
                         json.dumps(manifest, indent=1).encode() + b"\n")
 
-    # The version names everything the page loads, so any change makes a new one.
-    version = hashlib.sha256("\n".join(sorted(site)).encode()).hexdigest()[:10]
-    worker = read(os.path.join(args.source, "sw.js")).decode()
-    worker = (worker.replace("@VERSION@", version)
-              .replace("@FILES@", json.dumps(sorted(site))))
-    site["sw.js"] = worker.encode()
-
     files = {"script": script, "wasm": wasm, "data": data, "worker": "sw.js",
              "sizes": {"wasm": len(program[".wasm"]), "data": len(program[".data"])}}
     page_script = read(os.path.join(args.source, "site.js")).decode()
@@ -122,6 +115,15 @@ def main():
             raise ValueError("index.html lacks %s" % key)
         page = page.replace(key, value)
     site["index.html"] = page.encode()
+
+    # The version is that of everything the worker keeps, the page included, so any change
+    # makes a new one.
+    version = hashlib.sha256(b"".join(hashlib.sha256(site[name]).digest()
+                                      for name in sorted(site))).hexdigest()[:10]
+    worker = read(os.path.join(args.source, "sw.js")).decode()
+    kept = sorted(name for name in site if name != "index.html")
+    worker = worker.replace("@VERSION@", version).replace("@FILES@", json.dumps(kept))
+    site["sw.js"] = worker.encode()
 
     # A fresh folder each time, so nothing of an older build stays to be published.
     if os.path.isdir(args.out):

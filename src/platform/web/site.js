@@ -500,7 +500,11 @@
     // Once everything is in, the site is kept for the next visit and for playing offline.
     if ('serviceWorker' in navigator && files.worker) {
       window.addEventListener('load', function () {
-        navigator.serviceWorker.register(files.worker).catch(function () {});
+        // A kept site asks for a newer worker at each visit, so a new version is what the
+        // next visit gets.
+        navigator.serviceWorker.register(files.worker).then(function (registration) {
+          return registration.update();
+        }).catch(function () {});
       });
     }
   }
