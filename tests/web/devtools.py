@@ -61,15 +61,67 @@ def chromium_binary():
     return None
 
 
-class Browser:
-    """Headless chromium with a fresh profile, and a DevTools session on its one page."""
+class Xvfb:
+    """A private X display, for chromium with a window: only there can a tab be hidden."""
 
-    def __init__(self, width=1024, height=768):
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            self.server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                                   "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write_fd])
+        finally:
+            os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.server.process.wait(10)
+            failure = self.server.failure("Xvfb did not start")
+            self.server.stop()
+            raise failure
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.server.stop()
+
+
+def cpu_seconds(root_pid, kind="renderer"):
+    """User and system time so far of root_pid's descendants of that --type, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(
+            (int(entry), int(fields[11]) + int(fields[12]), command))
+    total, stack = 0, [root_pid]
+    while stack:
+        for pid, ticks, command in children.get(stack.pop(), []):
+            stack.append(pid)
+            if b"--type=" + kind.encode() in command:
+                total += ticks
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+class Browser:
+    """Chromium with a fresh profile, and a DevTools session on its first page: headless, or
+    with a window on the given X display."""
+
+    def __init__(self, width=1024, height=768, display=None):
+        # A page whose focus is emulated is also always visible, so a browser with a window
+        # leaves the focus to the window, where a tab can be hidden.
         binary = chromium_binary()
         if not binary:
             raise Failure("chromium is not installed (scripts/install-deps.sh installs it)")
         self.profile = tempfile.mkdtemp(prefix="zorblax-chromium-")
-        args = [binary, "--headless", "--disable-gpu", "--disable-quic",
+        env = dict(os.environ, DISPLAY=display) if display else None
+        args = [binary, "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
@@ -77,7 +129,9 @@ class Browser:
         # The sandbox cannot start as root; everyone else keeps it.
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.chromium = Started(args)
+        if not display:
+            args.insert(1, "--headless")
+        self.chromium = Started(args, env=env)
         try:
             self.port = self._read_port()
             self.socket = websocket.create_connection(self._page_socket(), timeout=60,
@@ -92,7 +146,8 @@ class Browser:
         self.send("Runtime.enable")
         # A headless page has no window that could hold the focus; this lets it believe it
         # does, as a page in the front window would.
-        self.send("Emulation.setFocusEmulationEnabled", enabled=True)
+        if not display:
+            self.send("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def _read_port(self):
         deadline = time.time() + 30
@@ -111,6 +166,7 @@ class Browser:
             targets = json.load(reply)
         for target in targets:
             if target.get("type") == "page":
+                self.target = target["id"]
                 return target["webSocketDebuggerUrl"]
         raise Failure("chromium has no page")
 
@@ -163,6 +219,16 @@ class Browser:
                   and event["params"]["type"] == "error"):
                 errors.append(" ".join(str(a.get("value", "")) for a in event["params"]["args"]))
         return errors
+
+    def hide_page(self):
+        """Puts another tab in front of the page, as a player looking away does; returns it."""
+        other = self.send("Target.createTarget", url="about:blank")["targetId"]
+        self.send("Target.activateTarget", targetId=other)
+        return other
+
+    def show_page(self, other):
+        self.send("Target.activateTarget", targetId=self.target)
+        self.send("Target.closeTarget", targetId=other)
 
     def open(self, url):
         self.send("Page.navigate", url=url)

@@ -16,7 +16,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
-from devtools import Browser, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402
+from devtools import (Browser, Failure, PageServer, SCREEN_H, SCREEN_W, Xvfb,  # noqa: E402
+                      cpu_seconds)
 from programs import ProgramFailed, run  # noqa: E402
 from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
@@ -272,6 +273,52 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(not errors, "the page reported no errors %s" % (errors or ""))
 
 
+def check_hidden_tab(site, title_ref, banner_ref):
+    """In play, a hidden tab suspends the game: no frames, its clock stands still and its
+    renderer takes under 5% of a core; back in front, the page waits under a cover for the
+    player, and a key resumes the game where it was."""
+    with Xvfb() as display, PageServer(site) as server, \
+            Browser(display=display.name) as browser:
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30)
+        browser.click_page(*browser.page_point((10, 10)))
+        browser.click_picture(START)
+        time.sleep(0.5)
+        browser.key("Escape")
+        browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5)
+        browser.key("Enter")
+        canvas_when(browser, lambda rgb: rgb != banner_ref)
+        time.sleep(1)
+        state = "[zorblaxSite.figures.flips, zorblaxSite.now()]"
+
+        other = browser.hide_page()
+        hidden = browser.wait_for(lambda: browser.evaluate("document.hidden"), timeout=5)
+        time.sleep(0.5)
+        flips, clock = browser.evaluate(state)
+        cpu, wall = cpu_seconds(browser.chromium.process.pid), time.time()
+        time.sleep(6)
+        share = (cpu_seconds(browser.chromium.process.pid) - cpu) / (time.time() - wall)
+        flips_after, clock_after = browser.evaluate(state)
+        check(hidden and share < 0.05 and flips_after == flips and clock_after == clock,
+              "a hidden tab stops the game: no frames, the clock stands still, %.1f%% of a core"
+              % (100 * share))
+
+        browser.show_page(other)
+        covered = browser.wait_for(lambda: not browser.evaluate(
+            "document.getElementById('cover').hidden"), timeout=5)
+        back = settled(browser, 0.5)
+        later = settled(browser, 1.0)
+        check(covered and back == later and browser.evaluate(state) == [flips, clock],
+              "back in front, the page waits under its cover with the game still stopped")
+        browser.key("Space")
+        moving = canvas_when(browser, lambda rgb: rgb != later)
+        clock_moving = browser.evaluate(state)[1]
+        check(moving != later and browser.evaluate("document.getElementById('cover').hidden")
+              and 0 < clock_moving - clock < 3000,
+              "a key takes the cover away and the game goes on from where it stopped, the "
+              "hidden time left out of its clock")
+
+
 def check_installable_offline(site, title_ref, work):
     """One visit installs the service worker and leaves the page installable; a new version of
     the site replaces the kept one on the next visit; with the server gone the page still loads
@@ -331,6 +378,7 @@ def main():
         with PageServer(site) as server, Browser() as browser:
             play_through(browser, server, title_ref, banner_ref, shot)
         check_installable_offline(site, title_ref, work)
+        check_hidden_tab(site, title_ref, banner_ref)
     return 0
 
 
