@@ -8,11 +8,14 @@ Usage: page_test.py WEB_BUILD_DIR NATIVE_BUILD_DIR
 Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
 """
 
+import array
+import base64
 import os
 import re
 import shutil
 import sys
 import time
+import wave
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
@@ -273,6 +276,58 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(not errors, "the page reported no errors %s" % (errors or ""))
 
 
+def sound_names(content):
+    """The sound of each event slot, as data/sounds.txt lists them."""
+    with open(os.path.join(content, "data", "sounds.txt")) as f:
+        values = [line.split("//")[0].strip() for line in f]
+    values = [value for value in values if value]
+    return values[1:1 + int(values[0])]
+
+
+def wav_samples(path):
+    with wave.open(path) as w:
+        return array.array("h", w.readframes(w.getnframes()))
+
+
+def check_sounds(browser, web, native):
+    """The page renders each effect from its text source with the game's synthesizer: the
+    samples it hands to WebAudio are those of the build's WAV files, sample for sample."""
+    rendered = browser.evaluate("""(() => {
+        const z = globalThis.zorblaxSound;
+        if (!z) return null;
+        return z.buffers.map(buffer => {
+            if (!buffer) return null;
+            const floats = buffer.getChannelData(0);
+            const samples = new Int16Array(floats.length);
+            for (let i = 0; i < floats.length; ++i) samples[i] = Math.round(floats[i] * 32768);
+            const bytes = new Uint8Array(samples.buffer);
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 8192)
+              text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+            return btoa(text);
+        });
+    })()""")
+    check(rendered is not None, "the page has WebAudio and loaded its sounds")
+    names = sound_names(os.path.join(web, "content"))
+    differing = {}
+    for build in (web, native):
+        for slot, name in enumerate(names):
+            wav = os.path.join(build, "content", "sound", name + ".wav")
+            if name == "none" or not os.path.exists(wav):
+                continue
+            page = array.array("h", base64.b64decode(rendered[slot] or ""))
+            built = wav_samples(wav)
+            if page != built:
+                off = sum(1 for a, b in zip(page, built) if a != b) + abs(len(page) - len(built))
+                differing.setdefault(build, []).append("%s (%d of %d)" % (name, off, len(built)))
+    check(len(names) > 0 and web not in differing,
+          "the page's %d rendered sounds equal the browser build's WAV files sample for sample %s"
+          % (len(names), differing.get(web, "")))
+    print("     against the native build's WAV files: %s"
+          % ("sample for sample the same" if native not in differing
+             else "differing in " + ", ".join(differing[native])), flush=True)
+
+
 def check_hidden_tab(site, title_ref, banner_ref):
     """In play, a hidden tab suspends the game: no frames, its clock stands still and its
     renderer takes under 5% of a core; back in front, the page waits under a cover for the
@@ -377,6 +432,7 @@ def main():
         shot = lambda name: os.path.join(work, name + ".png")  # noqa: E731
         with PageServer(site) as server, Browser() as browser:
             play_through(browser, server, title_ref, banner_ref, shot)
+            check_sounds(browser, web, native)
         check_installable_offline(site, title_ref, work)
         check_hidden_tab(site, title_ref, banner_ref)
     return 0

@@ -1,15 +1,19 @@
-// Sound in the browser page: each sound is read with the game's own WAV reader and handed once
-// to WebAudio as a buffer; a request starts a buffer source, a hold keeps a looping one going.
-// A page without WebAudio, or one the browser keeps silent, plays nothing and changes nothing.
-// The page only lets sound start after the player has touched it, so the first key, click
-// or tap wakes the audio, and M mutes it, beside whatever the game makes of the key. The music is
-// sequenced by the shared player, pulled by a script processor while the game yields, and N
-// turns it off and on; both switches glide over a few milliseconds.
+// Sound in the browser page: each sound is read with the game's own WAV reader, or rendered from
+// its text source with the game's own synthesizer, and handed once to WebAudio as a buffer; a
+// request starts a buffer source, a hold keeps a looping one going. A page without WebAudio, or
+// one the browser keeps silent, plays nothing and changes nothing. The page only lets sound
+// start after the player has touched it, so the first key, click or tap wakes the audio, and M
+// mutes it, beside whatever the game makes of the key. The music is sequenced by the shared
+// player, pulled by a script processor while the game yields, and N turns it off and on; both
+// switches glide over a few milliseconds.
 #include <emscripten.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/internal/music.h"
+#include "platform/internal/synth.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 
@@ -133,6 +137,30 @@ bool is_slot(int sound) {
   return sound >= 0 && sound < kSoundSlots;
 }
 
+// A sound's samples: its WAV file where there is one (a modder's), else the text source beside
+// it (NAME.txt for NAME.wav) rendered with the game's own synthesizer, as the asset compiler
+// renders it into that WAV file. The page carries the sources, a small part of the weight.
+bool read_samples(const std::string& path, std::vector<int16_t>& samples) {
+  if (read_wav(path, samples).fault == WavFault::kNone) return true;
+  constexpr std::string_view kWav = ".wav";
+  if (path.size() <= kWav.size() || path.compare(path.size() - kWav.size(), kWav.size(), kWav) != 0)
+    return false;
+  const std::string source_path = path.substr(0, path.size() - kWav.size()) + ".txt";
+  // The C library's reading rather than a stream's: streams would add much of the program's
+  // download for this one read.
+  std::FILE* file = std::fopen(source_path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string text;
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+  std::fclose(file);
+  SoundSource source;
+  std::string error;
+  if (!parse_sound_source(source_path, text, source, error)) return false;
+  samples = render_sound(source);
+  return !samples.empty();
+}
+
 }  // namespace
 
 void play_music(std::string_view track) {
@@ -146,7 +174,7 @@ void play_music(std::string_view track) {
 bool load_sound(int sound, std::string_view game_path) {
   if (!is_slot(sound)) return false;
   std::vector<int16_t> samples;
-  if (read_wav(host_path(game_path), samples).fault != WavFault::kNone) return false;
+  if (!read_samples(host_path(game_path), samples)) return false;
   sound_page_load(sound, samples.data(), static_cast<int>(samples.size()), kSoundRate);
   return true;
 }
