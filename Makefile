@@ -1,8 +1,9 @@
 # The two commands of the README: `make play` builds and starts the game, `make test` builds
 # and runs every test. Each installs what it needs first, and only that. Beside them, `make web`
-# builds the game as a web page, leaving the site to publish in build-web/site/, and
-# `make serve-web` serves that folder on this machine.
-.PHONY: play test web serve-web
+# builds the game as a web page, leaving the site to publish in build-web/site/,
+# `make serve-web` serves that folder on this machine and `make audit-web` prints a publisher's
+# audit of it (Lighthouse's scores, mobile and desktop).
+.PHONY: play test web serve-web audit-web
 
 PORT ?= 8000
 # JOBS=N builds (and tests) with N parallel jobs; every core unless told.
@@ -27,3 +28,7 @@ web:
 
 serve-web: web
 	python3 tools/web/serve_site.py build-web/site --port $(PORT)
+
+audit-web: web
+	@scripts/install-deps.sh audit
+	python3 tools/web/audit/audit_site.py build-web/site

@@ -2,11 +2,13 @@
 # Installs the Debian packages a task needs, and only those that are missing. Uses sudo when not
 # run as root.
 #
-# Usage: install-deps.sh [play|test|web]
+# Usage: install-deps.sh [play|test|web|audit]
 #   play   building and running the game, with its asset compiler and content check (`make play`)
 #   test   everything (the default): the tests, sanitizers, fuzzing and benchmarks, and the
 #          browser page with its tests (`make test`)
 #   web    only what building the browser page needs (`make web`)
+#   audit  the browser page and what its audit runs on: chromium, and npm for Lighthouse
+#          (`make audit-web`)
 set -euo pipefail
 
 # The game, the asset compiler, the content and the developer tool that checks it.
@@ -36,13 +38,18 @@ test_packages=(
 # only recommends); root runs it without.
 web_build=(cmake ninja-build python3 emscripten node-acorn)
 web_test=(chromium chromium-sandbox python3-websocket)
+# The publisher's audit: Lighthouse from npm, run on node and Debian's chromium. A machine whose
+# node came with its own npm keeps that one (Debian's npm would not install beside it).
+web_audit=(chromium chromium-sandbox)
+command -v npm >/dev/null 2>&1 || web_audit+=(npm)
 
 task=${1:-test}
 case "$task" in
   play) packages=("${play_packages[@]}") ;;
   test) packages=("${test_packages[@]}" "${web_build[@]}" "${web_test[@]}") ;;
   web) packages=("${web_build[@]}") ;;
-  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
+  audit) packages=("${web_build[@]}" "${web_audit[@]}") ;;
+  *) echo "usage: $0 [play|test|web|audit]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -78,7 +85,7 @@ is_web_package() {
   return 1
 }
 for package in "${unavailable[@]}"; do
-  if [ "$task" = web ] || ! is_web_package "$package"; then
+  if [ "$task" = web ] || [ "$task" = audit ] || ! is_web_package "$package"; then
     echo "$package cannot be installed here" >&2
     exit 1
   fi

@@ -53,22 +53,14 @@
   function showCover(state, text, button) {
     coverState = state;
     var cover = element('cover');
-    cover.textContent = '';
-    var label = document.createElement('span');
-    label.textContent = text;
-    cover.appendChild(label);
-    if (button) {
-      var knob = document.createElement('button');
-      knob.type = 'button';
-      knob.id = 'play-again';
-      knob.textContent = button;
-      knob.addEventListener('click', function (e) {
-        e.stopPropagation();
-        playAgain();
-      });
-      cover.appendChild(knob);
-    }
-    cover.style.cursor = state === 'ended' ? 'default' : 'pointer';
+    element('cover-text').textContent = text;
+    var progress = element('progress');
+    var again = element('play-again');
+    // The progress bar keeps its room once the files are in, unless a button takes it.
+    progress.classList.toggle('done', state !== 'loading');
+    progress.hidden = !!button;
+    again.hidden = !button;
+    cover.style.cursor = state === 'ended' || state === 'failed' ? 'default' : 'pointer';
     cover.hidden = false;
   }
 
@@ -283,6 +275,10 @@
       e.preventDefault();
     };
     cover.addEventListener('mousedown', swallow);
+    element('play-again').addEventListener('click', function (e) {
+      e.stopPropagation();
+      playAgain();
+    });
     cover.addEventListener('mouseup', function (e) {
       swallow(e);
       if (e.target.tagName !== 'BUTTON') answerCover();
@@ -387,9 +383,8 @@
       figures.exitStatus = status;
       if (isFullscreen()) document.exitFullscreen().catch(function () {});
       setStatus('The game has ended.');
-      showCover('ended', 'The game has ended.', 'Play again');
-      var again = element('play-again');
-      if (again) again.focus({ preventScroll: true });
+      showCover('ended', 'The game has ended.', true);
+      element('play-again').focus({ preventScroll: true });
     }
   };
   window.zorblaxSite = page;
