@@ -220,6 +220,30 @@ class Browser:
                 errors.append(" ".join(str(a.get("value", "")) for a in event["params"]["args"]))
         return errors
 
+    def phone(self, width, height, ratio=3):
+        """A touch-only phone's screen: mobile layout, touch events, no mouse."""
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=True)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def touch(self, kind, points):
+        """touchStart, touchMove or touchEnd with the fingers still down: (x, y, id) each."""
+        self.send("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": finger} for x, y, finger in points])
+
+    def tap(self, x, y, hold=0.1):
+        self.touch("touchStart", [(x, y, 0)])
+        time.sleep(hold)
+        self.touch("touchEnd", [])
+        time.sleep(0.1)
+
+    def centre_of(self, selector):
+        left, top, width, height = self.evaluate("""(() => {
+            const r = document.querySelector(%s).getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""" % json.dumps(selector))
+        return left + width / 2, top + height / 2
+
     def hide_page(self):
         """Puts another tab in front of the page, as a player looking away does; returns it."""
         other = self.send("Target.createTarget", url="about:blank")["targetId"]

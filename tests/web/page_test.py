@@ -328,6 +328,62 @@ def check_sounds(browser, web, native):
              else "differing in " + ", ".join(differing[native])), flush=True)
 
 
+def check_phone(site, title_ref, banner_ref):
+    """A touch-only phone in portrait plays by touch alone: the controls appear with the first
+    touch, below the picture, which fills the width; a tap in the menu clicks where it lands,
+    Back cuts the story short, a tap dismisses the banner, and the controls move and fire."""
+    with PageServer(site) as server, Browser() as browser:
+        browser.phone(390, 844)
+        browser.open(server.url)
+        check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30),
+              "a phone shows the title")
+        browser.tap(195, 300)
+        rect = browser.canvas_rect()
+        controls = [browser.element_rect(name) for name in ("controls-move", "controls-act")]
+        check(browser.evaluate("document.getElementById('cover').hidden")
+              and browser.evaluate("document.body.classList.contains('touch')")
+              and abs(rect[2] - 390) < 1 and abs(rect[3] - 292.5) < 1
+              and all(c and c[1] >= rect[1] + rect[3] - 0.5 and c[3] > 0 for c in controls)
+              and browser.evaluate("document.scrollingElement.scrollHeight <= innerHeight"),
+              "the first tap takes the cover away; the picture fills the width, the controls "
+              "stand below it and nothing scrolls (picture %s, controls %s)" % (rect, controls))
+        check(settled(browser) == title_ref, "that tap is no tap in the menu")
+
+        browser.tap(*browser.page_point(START))
+        intro = canvas_when(browser, lambda rgb: rgb != title_ref and rgb.count(0) < len(rgb))
+        check(intro != title_ref, "a tap on Start Game starts the intro")
+        browser.tap(*browser.centre_of("[data-code=Escape]"))
+        check(browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5),
+              "Back cuts the story short: the Level 1 banner")
+        browser.tap(*browser.page_point((160, 60)))
+        play = canvas_when(browser, lambda rgb: rgb != banner_ref)
+        check(play != banner_ref, "a tap on the picture dismisses the banner: play begins")
+
+        for name, way in (("ArrowLeft", -1), ("ArrowRight", 1)):
+            before = ship_x(browser.canvas_rgb())
+            x, y = browser.centre_of("[data-code=%s]" % name)
+            browser.touch("touchStart", [(x, y, 1)])
+            moved = canvas_when(browser, lambda rgb: before is not None and ship_x(rgb) is not None
+                                and (ship_x(rgb) - before) * way > 20)
+            browser.touch("touchEnd", [])
+            after = ship_x(moved)
+            check(before is not None and after is not None and (after - before) * way > 20,
+                  "holding %s moves the ship that way" % name)
+        # Fire held while a second finger moves the ship.
+        fire = browser.centre_of("[data-code=Space]")
+        left = browser.centre_of("[data-code=ArrowLeft]")
+        before = ship_x(browser.canvas_rgb())
+        browser.touch("touchStart", [(fire[0], fire[1], 2)])
+        browser.touch("touchStart", [(fire[0], fire[1], 2), (left[0], left[1], 3)])
+        firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H)
+                             and ship_x(rgb) is not None and before - ship_x(rgb) > 10)
+        browser.touch("touchEnd", [])
+        check(columns_of(firing, PULSE_CYAN, 0, SCREEN_H) and before - ship_x(firing) > 10,
+              "FIRE fires while another finger moves the ship")
+        errors = browser.console_errors()
+        check(not errors, "the phone's page reported no errors %s" % (errors or ""))
+
+
 def check_hidden_tab(site, title_ref, banner_ref):
     """In play, a hidden tab suspends the game: no frames, its clock stands still and its
     renderer takes under 5% of a core; back in front, the page waits under a cover for the
@@ -433,6 +489,7 @@ def main():
         with PageServer(site) as server, Browser() as browser:
             play_through(browser, server, title_ref, banner_ref, shot)
             check_sounds(browser, web, native)
+        check_phone(site, title_ref, banner_ref)
         check_installable_offline(site, title_ref, work)
         check_hidden_tab(site, title_ref, banner_ref)
     return 0

@@ -185,13 +185,15 @@
   // The page's style sizes the canvas the same way before this runs.
   var placedRatio = 0;
 
+  // On a touch screen, where the on-screen controls take the rest of the page and the screen's
+  // pixels are small, the picture fills its stage instead.
   function placeCanvas() {
     if (!canvas) return;
     var ratio = window.devicePixelRatio || 1;
     placedRatio = ratio;
     var across = Math.floor(stage.clientWidth * ratio / width);
     var down = Math.floor(stage.clientHeight * ratio / height);
-    var scale = Math.min(across, down);
+    var scale = touchSeen ? 0 : Math.min(across, down);
     var shown = scale >= 1 ? width * scale / ratio
                            : Math.min(stage.clientWidth, stage.clientHeight * width / height);
     canvas.style.width = shown + 'px';
@@ -283,6 +285,121 @@
       swallow(e);
       if (e.target.tagName !== 'BUTTON') answerCover();
     });
+  }
+
+  // ---- Touch -----------------------------------------------------------------------------
+  // A touch screen plays with the on-screen controls, each a key held while a finger is on it,
+  // and with taps on the picture: a tap is a click where it lands and also holds Enter for a
+  // moment, as a key that dismisses a level's banner and means nothing in play.
+  var touchSeen = false;
+  var kTapHoldMs = 120;
+  var kTapPressDelayMs = 50;
+
+  function seeTouch() {
+    if (touchSeen) return;
+    touchSeen = true;
+    document.body.classList.add('touch');
+    placeCanvas();
+  }
+
+  // What the keys the controls stand for type, as a keyboard's would.
+  var kTyped = { Space: 32, KeyP: 112 };
+
+  function pressKey(code) {
+    var character = kTyped[code] || 0;
+    push({ kind: 1, code: code, character: character, printable: character ? 1 : 0 });
+  }
+  function releaseKey(code) { push({ kind: 2, code: code }); }
+
+  // A touch on a cover answers it, as a click does; true when the touch was the cover's.
+  function touchCover() {
+    if (coverState === 'start' || coverState === 'continue') {
+      answerCover();
+      return true;
+    }
+    return coverState !== 'none';
+  }
+
+  function listenControl(button) {
+    var code = button.getAttribute('data-code');
+    var fingers = new Set();
+    var end = function (e) {
+      e.preventDefault();
+      Array.prototype.forEach.call(e.changedTouches, function (t) {
+        fingers.delete(t.identifier);
+      });
+      if (fingers.size === 0 && button.classList.contains('held')) {
+        button.classList.remove('held');
+        releaseKey(code);
+      }
+    };
+    button.addEventListener('touchstart', function (e) {
+      e.preventDefault();
+      seeTouch();
+      if (touchCover()) return;
+      giveFocus();
+      Array.prototype.forEach.call(e.changedTouches, function (t) {
+        fingers.add(t.identifier);
+      });
+      if (!button.classList.contains('held')) {
+        button.classList.add('held');
+        pressKey(code);
+      }
+    });
+    button.addEventListener('touchend', end);
+    button.addEventListener('touchcancel', end);
+  }
+
+  function listenTouch() {
+    window.addEventListener('touchstart', seeTouch, { capture: true, passive: true });
+    Array.prototype.forEach.call(document.querySelectorAll('.controls button'), listenControl);
+    var tapFinger = null;
+    var tapStarted = 0;
+    var tapPlace = null;
+    var tapPress = null;
+    var tapReleased = false;
+    var at = function (t) { return { button: 0, clientX: t.clientX, clientY: t.clientY }; };
+    stage.addEventListener('touchstart', function (e) {
+      if (inCover(e) && e.target.tagName === 'BUTTON') return;  // Play again clicks as it is
+      e.preventDefault();
+      if (touchCover() || tapFinger !== null) return;
+      giveFocus();
+      var t = e.changedTouches[0];
+      tapFinger = t.identifier;
+      tapStarted = performance.now();
+      // A finger, unlike a mouse, is nowhere before it lands, and the menu counts a press only
+      // where it saw the pointer over the picture without it: the finger first comes over the
+      // picture, and its press follows a moment later.
+      pointerEvent(3, at(t));
+      tapPlace = at(t);
+      tapReleased = false;
+      tapPress = setTimeout(function () {
+        tapPress = null;
+        pointerEvent(4, tapPlace);
+        if (tapReleased) pointerEvent(5, tapPlace);
+      }, kTapPressDelayMs);
+      pressKey('Enter');
+    });
+    stage.addEventListener('touchmove', function (e) {
+      Array.prototype.forEach.call(e.changedTouches, function (t) {
+        if (t.identifier !== tapFinger) return;
+        tapPlace = at(t);
+        pointerEvent(3, tapPlace);
+      });
+    });
+    var end = function (e) {
+      Array.prototype.forEach.call(e.changedTouches, function (t) {
+        if (t.identifier !== tapFinger) return;
+        tapFinger = null;
+        tapPlace = at(t);
+        if (tapPress !== null) tapReleased = true; else pointerEvent(5, tapPlace);
+        // A tap shorter than a frame or two must still be seen held.
+        setTimeout(function () { releaseKey('Enter'); },
+                   Math.max(0, kTapHoldMs - (performance.now() - tapStarted)));
+      });
+    };
+    stage.addEventListener('touchend', end);
+    stage.addEventListener('touchcancel', end);
   }
 
   // A channel message comes back as soon as the browser has run what was waiting (input,
@@ -480,6 +597,7 @@
     stage = element('stage');
     context = canvas.getContext('2d');
     listen();
+    listenTouch();
     placeCanvas();
     requestAnimationFrame(present);
     showProgress();
