@@ -109,6 +109,7 @@
     suspendedAt = performance.now();
     setSuspendedFlag(1);
     takeFocus();
+    push({ kind: 9 });
   }
 
   function resume() {
@@ -263,6 +264,7 @@
       if (document.hidden) {
         suspend();
       } else if (suspended) {
+        push({ kind: 10 });
         showCover('continue', 'Paused: click or press a key to continue');
       }
     });
