@@ -244,6 +244,30 @@ class Browser:
         })()""" % json.dumps(selector))
         return left + width / 2, top + height / 2
 
+    def plug_pad(self):
+        """A gamepad of the standard layout on every page opened from now on: its buttons and
+        axes are the page's window.testPad, which pad() sets."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
+              axes: [0, 0, 0, 0],
+              buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            navigator.getGamepads = () => [window.testPad];
+        """)
+
+    def pad(self, buttons=(), axes=(0, 0, 0, 0)):
+        """The pad's state: the standard-layout buttons held, and its four axes."""
+        self.evaluate("""(() => {
+            const held = new Set(%s);
+            testPad.buttons.forEach((b, i) => { b.pressed = held.has(i); b.value = +b.pressed; });
+            testPad.axes = %s;
+        })()""" % (json.dumps(list(buttons)), json.dumps(list(axes))))
+
+    def pad_press(self, button, hold=0.15):
+        self.pad([button])
+        time.sleep(hold)
+        self.pad()
+        time.sleep(0.1)
+
     def hide_page(self):
         """Puts another tab in front of the page, as a player looking away does; returns it."""
         other = self.send("Target.createTarget", url="about:blank")["targetId"]

@@ -384,6 +384,71 @@ def check_phone(site, title_ref, banner_ref):
         check(not errors, "the phone's page reported no errors %s" % (errors or ""))
 
 
+# The browser's standard pad layout.
+PAD_A, PAD_RIGHT_TRIGGER, PAD_BACK, PAD_START, PAD_LEFT = 0, 7, 8, 9, 14
+
+
+def check_pad(site, title_ref, banner_ref):
+    """A pad alone plays: a button takes the cover away, the right stick brings the pointer to
+    Start Game and A clicks it, Back cuts the story short, a button dismisses the banner, the
+    D-pad and the left stick move the ship, the right trigger fires and Start pauses."""
+    with PageServer(site) as server, Browser() as browser:
+        browser.plug_pad()
+        browser.open(server.url)
+        check(browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=30),
+              "with a pad plugged in the page shows the title")
+        browser.pad_press(PAD_A)
+        check(browser.evaluate("document.getElementById('cover').hidden")
+              and settled(browser) == title_ref,
+              "a pad button takes the cover away, and is no click in the menu")
+
+        # Up with the right stick until the pad's pointer stands on Start Game.
+        start_y = browser.page_point(START)[1]
+        browser.pad(axes=(0, 0, 0, -0.45))
+        on_start = browser.wait_for(lambda: (lambda r: r and r[1] <= start_y)(
+            browser.element_rect("pad-pointer")), timeout=10, step=0.02)
+        browser.pad()
+        marker = browser.element_rect("pad-pointer")
+        check(on_start and abs(marker[1] - start_y) < 6,
+              "the right stick moves the pointer, which the page shows (%s, Start at %.0f)"
+              % (marker, start_y))
+        browser.pad_press(PAD_A)
+        intro = canvas_when(browser, lambda rgb: rgb != title_ref and rgb.count(0) < len(rgb))
+        check(intro != title_ref, "A clicks Start Game: the intro")
+        browser.pad_press(PAD_BACK)
+        check(browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5),
+              "Back cuts the story short: the Level 1 banner")
+        browser.pad_press(PAD_A)
+        play = canvas_when(browser, lambda rgb: rgb != banner_ref)
+        check(play != banner_ref, "a pad button dismisses the banner")
+
+        # Both ways left, so the ship ends clear of the middle barrier, which would stop the
+        # shots.
+        for how, buttons, axes, way in (("the D-pad", [PAD_LEFT], (0, 0, 0, 0), -1),
+                                        ("the left stick", [], (-0.8, 0, 0, 0), -1)):
+            before = ship_x(browser.canvas_rgb())
+            browser.pad(buttons, axes)
+            moved = canvas_when(browser, lambda rgb: before is not None and ship_x(rgb) is not None
+                                and (ship_x(rgb) - before) * way > 20)
+            browser.pad()
+            after = ship_x(moved)
+            check(before is not None and after is not None and (after - before) * way > 20,
+                  "%s moves the ship" % how)
+        browser.pad([PAD_RIGHT_TRIGGER])
+        firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
+        browser.pad()
+        check(columns_of(firing, PULSE_CYAN, 0, SCREEN_H), "the right trigger fires")
+        browser.pad_press(PAD_START)
+        for _ in range(10):
+            paused = settled(browser, 0.3)
+            still = settled(browser, 0.5)
+            if paused == still:
+                break
+        check(paused == still, "Start pauses")
+        errors = browser.console_errors()
+        check(not errors, "the pad's page reported no errors %s" % (errors or ""))
+
+
 def check_hidden_tab(site, title_ref, banner_ref):
     """In play, a hidden tab suspends the game: no frames, its clock stands still and its
     renderer takes under 5% of a core; back in front, the page waits under a cover for the
@@ -490,6 +555,7 @@ def main():
             play_through(browser, server, title_ref, banner_ref, shot)
             check_sounds(browser, web, native)
         check_phone(site, title_ref, banner_ref)
+        check_pad(site, title_ref, banner_ref)
         check_installable_offline(site, title_ref, work)
         check_hidden_tab(site, title_ref, banner_ref)
     return 0

@@ -209,6 +209,7 @@
     // the window, and not every browser reports it as a change of resolution: it is looked for
     // here, once a refresh.
     if ((window.devicePixelRatio || 1) !== placedRatio) placeCanvas();
+    pollPads();
     if (running && memory && pixels !== 0 && picture) {
       var words = memory.u32();
       var page = words.subarray(pixels >> 2, (pixels >> 2) + width * height);
@@ -243,7 +244,14 @@
       if (kKeptKeys.has(e.code)) e.preventDefault();
       push({ kind: 2, code: e.code });
     });
-    window.addEventListener('mousemove', function (e) { pointerEvent(3, e); });
+    window.addEventListener('mousemove', function (e) {
+      // A real mouse takes the pointer back from the pad.
+      if (padPointer) {
+        padPointer = null;
+        showPadPointer();
+      }
+      pointerEvent(3, e);
+    });
     window.addEventListener('mousedown', function (e) {
       if (inCover(e)) return;
       // A click beside the picture keeps the keyboard with the game instead of moving it.
@@ -265,7 +273,7 @@
         suspend();
       } else if (suspended) {
         push({ kind: 10 });
-        showCover('continue', 'Paused: click or press a key to continue');
+        showCover('continue', 'Paused: click, tap, or press a key or pad button');
       }
     });
     window.addEventListener('resize', placeCanvas);
@@ -404,6 +412,120 @@
     stage.addEventListener('touchcancel', end);
   }
 
+  // ---- Gamepads --------------------------------------------------------------------------
+  // The pad that counts is the first that moves. Its controls are read once a display refresh
+  // and each change goes to the game as a pad event, which the game's input takes as the
+  // desktop's pads: the D-pad and left stick move, A, X, right shoulder and right trigger fire,
+  // Start pauses, Back is Escape. The sticks also move the pointer, which in the title menu A
+  // clicks with; the page shows where it is while a pad moves it. Buttons and axes follow the
+  // browser's standard layout.
+  var kPadControls = 10;  // PadControl in platform/input/pad_controls.h, in its order
+  var kPadDeadZone = 8192 / 32767;
+  var kPadPointerSpeed = 300;  // picture pixels a second at full push
+  var kPadLongestStep = 0.05;  // seconds: a stall is not made up for by a jump
+  var activePad = null;
+  var padDown = [];
+  var padPointer = null;  // in picture pixels
+  var padPolled = 0;
+
+  function pressed(pad, index) {
+    var button = pad.buttons[index];
+    return !!button && (button.pressed || button.value > kPadDeadZone);
+  }
+
+  function padControls(pad) {
+    var x = pad.axes[0] || 0;
+    return [pressed(pad, 14), pressed(pad, 15), x < -kPadDeadZone, x > kPadDeadZone,
+            pressed(pad, 0), pressed(pad, 2), pressed(pad, 5), pressed(pad, 7),
+            pressed(pad, 9), pressed(pad, 8)];
+  }
+
+  // Picture pixels a second that an axis asks for: none inside the dead zone, then growing
+  // with the square of the push, so a small push places the pointer to the pixel.
+  function pointerSpeed(value) {
+    var push = Math.min(1, (Math.abs(value) - kPadDeadZone) / (1 - kPadDeadZone));
+    if (!(push > 0)) return 0;
+    return (value < 0 ? -1 : 1) * kPadPointerSpeed * push * push;
+  }
+
+  function showPadPointer() {
+    var marker = element('pad-pointer');
+    if (!marker || !canvas) return;
+    if (!padPointer) {
+      marker.hidden = true;
+      return;
+    }
+    var rect = canvas.getBoundingClientRect();
+    var stageRect = stage.getBoundingClientRect();
+    marker.style.left = (rect.left - stageRect.left + padPointer.x * rect.width / width) + 'px';
+    marker.style.top = (rect.top - stageRect.top + padPointer.y * rect.height / height) + 'px';
+    marker.hidden = false;
+  }
+
+  function movePadPointer(pad, seconds) {
+    var vx = pointerSpeed(pad.axes[2] || 0) + pointerSpeed(pad.axes[0] || 0);
+    var vy = pointerSpeed(pad.axes[3] || 0) + pointerSpeed(pad.axes[1] || 0);
+    if (vx === 0 && vy === 0) return;
+    if (!padPointer) padPointer = { x: width / 2, y: height / 2 };
+    padPointer.x = Math.min(width - 0.5, Math.max(0, padPointer.x + vx * seconds));
+    padPointer.y = Math.min(height - 0.5, Math.max(0, padPointer.y + vy * seconds));
+    var rect = canvas.getBoundingClientRect();
+    pointerEvent(3, { clientX: rect.left + padPointer.x * rect.width / width,
+                      clientY: rect.top + padPointer.y * rect.height / height });
+    showPadPointer();
+  }
+
+  function pollPads() {
+    var now = performance.now();
+    var seconds = Math.min(kPadLongestStep, (now - padPolled) / 1000);
+    padPolled = now;
+    if (!navigator.getGamepads) return;
+    var pads = Array.prototype.filter.call(navigator.getGamepads() || [], function (p) {
+      return p && p.connected !== false;
+    });
+    var pad = activePad === null ? null : pads.filter(function (p) {
+      return p.index === activePad;
+    })[0];
+    if (!pad) {
+      // An unplugged pad never reports its releases.
+      if (activePad !== null) releasePad();
+      activePad = null;
+      pad = pads.filter(function (p) {
+        return padControls(p).some(Boolean) || p.axes.some(function (a) {
+          return Math.abs(a) > kPadDeadZone;
+        });
+      })[0];
+      if (!pad) return;
+      activePad = pad.index;
+    }
+    var controls = padControls(pad);
+    for (var c = 0; c < kPadControls; ++c) {
+      if (controls[c] === !!padDown[c]) continue;
+      padDown[c] = controls[c];
+      if (controls[c]) {
+        // A pad button answers a cover as a key does, and is no press in the game; after a
+        // game, A or Start plays again.
+        if (coverState === 'ended' && (c === 4 || c === 8)) {
+          playAgain();
+          continue;
+        }
+        if (answerCover()) continue;
+        giveFocus();
+        push({ kind: 11, button: c });
+      } else {
+        push({ kind: 12, button: c });
+      }
+    }
+    if (coverState === 'none') movePadPointer(pad, seconds);
+  }
+
+  function releasePad() {
+    for (var c = 0; c < kPadControls; ++c) {
+      if (padDown[c]) push({ kind: 12, button: c });
+      padDown[c] = false;
+    }
+  }
+
   // A channel message comes back as soon as the browser has run what was waiting (input,
   // drawing), without the clamping that timers get after a few rounds or in a hidden tab.
   var channel = new MessageChannel();
@@ -467,8 +589,10 @@
 
     now: now,
 
-    // A suspended page lets the game go on only once the player is back.
+    // A suspended page lets the game go on only once the player is back. The pads are read
+    // at every yield too: display refreshes may come rarely while the game runs flat out.
     pause: function (milliseconds) {
+      if (!suspended) pollPads();
       return new Promise(function (resolve) {
         var go = function () {
           if (milliseconds > 0) {
