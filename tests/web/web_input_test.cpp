@@ -86,9 +86,9 @@ TEST_F(WebInput, PadControlsStandForTheDesktopsKeys) {
     int code;
     const char* queued;
   } cases[] = {
-      {kPadLeft, kKeyLeft, ""},          {kStickRight, kKeyRight, ""},
-      {kButtonX, kKeySpace, ""},         {kRightTrigger, kKeySpace, ""},
-      {kButtonStart, kKeyP, "p|"},       {kButtonBack, kKeyEscape, "\x1B|"},
+      {kPadLeft, kKeyLeft, ""},    {kStickRight, kKeyRight, ""},
+      {kButtonX, kKeySpace, ""},   {kRightTrigger, kKeySpace, ""},
+      {kButtonStart, kKeyP, "p|"}, {kButtonBack, kKeyEscape, "\x1B|"},
   };
   for (const auto& c : cases) {
     take_web_event(pad(WebEvent::kPadDown, c.control));

@@ -102,8 +102,8 @@ void work_pad(const WebEvent& event, bool down) {
     if (pad_control == kPadClickControl) input.pad_click_held = false;
     return;
   }
-  const bool fresh = input.core.press_key(position, kPadControlCode[pad_control],
-                                          pad_control_entry(pad_control));
+  const bool fresh =
+      input.core.press_key(position, kPadControlCode[pad_control], pad_control_entry(pad_control));
   if (pad_control == kPadClickControl && fresh) {
     input.pad_click_held = true;
     input.core.latch_press(kPadClickBit);

@@ -1,7 +1,8 @@
 // The browser page as the game's machine: the canvas shows the visible page, the page's events
-// feed the keyboard and mouse, and the clock is the page's, without the time it spent hidden. The game never returns to the
-// browser on its own, so every platform operation may yield to it (through Asyncify), often
-// enough that the page keeps drawing and taking input while the game runs flat out.
+// feed the keyboard and mouse, and the clock is the page's, without the time it spent hidden.
+// The game never returns to the browser on its own, so every platform operation may yield to it
+// (through Asyncify), often enough that the page keeps drawing and taking input while the game
+// runs flat out.
 #include <emscripten.h>
 
 #include <cstdlib>
