@@ -8,10 +8,10 @@
 // switches glide over a few milliseconds.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/internal/files.h"
 #include "platform/internal/music.h"
 #include "platform/internal/synth.h"
 #include "platform/internal/wav.h"
@@ -146,14 +146,8 @@ bool read_samples(const std::string& path, std::vector<int16_t>& samples) {
   if (path.size() <= kWav.size() || path.compare(path.size() - kWav.size(), kWav.size(), kWav) != 0)
     return false;
   const std::string source_path = path.substr(0, path.size() - kWav.size()) + ".txt";
-  // The C library's reading rather than a stream's: streams would add much of the program's
-  // download for this one read.
-  std::FILE* file = std::fopen(source_path.c_str(), "rb");
-  if (file == nullptr) return false;
   std::string text;
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
-  std::fclose(file);
+  if (read_regular_file(source_path, text) != FileRefusal::kNone) return false;
   SoundSource source;
   std::string error;
   if (!parse_sound_source(source_path, text, source, error)) return false;
