@@ -37,9 +37,11 @@ EM_JS(void, page_stop, (int status), { Module.zorblaxPage.stop(status); });
 
 // A look at the page's clock costs more than most of a frame's own work, and the game asks the
 // platform something a hundred times a frame; the browser blurs its clock to a tenth of a
-// millisecond anyway. So a fresh look is taken every few calls, and between two looks the last
-// one stands: the readings never go back, and a wait on the clock still sees it move.
-constexpr unsigned kCallsPerLook = 8;
+// millisecond anyway. So a fresh look is taken every few calls (a few times a frame: with a look
+// every 8 calls the play loop ran 0.47 times as fast as on the scripted platform, with one every
+// 32 calls 0.54 times, and rarer looks gain nothing more), and between two looks the last one
+// stands: the readings never go back, and a wait on the clock still sees it move.
+constexpr unsigned kCallsPerLook = 32;
 
 struct Page {
   double clock_start = 0;   // read_clock at the start, in seconds
