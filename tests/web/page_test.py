@@ -135,6 +135,11 @@ def play_through(browser, server, title_ref, banner_ref, shot):
     check(shown, "the page shows the title menu equal to the scripted frame pixel for pixel "
           "(%.2f s after loading began)" % (time.time() - started))
     browser.screenshot(shot("title"))
+    check(browser.evaluate("parseFloat(document.querySelector('#progress div').style.width)")
+          == 100
+          and browser.evaluate("document.getElementById('progress').getAttribute("
+                               "'aria-valuenow')") == "100",
+          "the progress bar counted every byte of the program and its data")
 
     browser.click_page(*browser.page_point((10, 10)))
     check(browser.evaluate("document.activeElement.id") == "screen"
