@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""The game in a browser page: the built page served on 127.0.0.1, loaded in headless chromium,
-played over the DevTools protocol as a player would, and its canvas compared pixel for pixel
-with what the scripted platform draws for the same moment. Exits non-zero on the first check
-that fails, 77 when there is no page to test (no emscripten, which the build says).
+"""The game in a browser page: the built site served on 127.0.0.1 by its own server, loaded in
+headless chromium, played over the DevTools protocol as a player would, and its canvas compared
+pixel for pixel with what the scripted platform draws for the same moment: with keyboard and
+mouse, then on a touch-only phone, then with a pad alone; its sounds against the build's WAV
+files; installed and offline; and hidden behind another tab in chromium with a window under
+Xvfb. Exits non-zero on the first check that fails, 77 when there is no page to test (no
+emscripten, which the build says).
 
 Usage: page_test.py WEB_BUILD_DIR NATIVE_BUILD_DIR
 Environment: ZORBLAX_WEB_KEEP=DIR keeps the screenshots there.
