@@ -57,7 +57,8 @@ Page page;
 // Set by the page while it is hidden or waiting for the player to come back: then every platform
 // call yields, and the yield waits for the page to be shown and answered, so a suspended game
 // neither runs nor spins. The page's clock stands still meanwhile.
-int page_suspended = 0;
+// Volatile: the page writes it between two of the game's calls, which no optimiser may assume away.
+volatile int page_suspended = 0;
 
 double look_at_clock() {
   page.calls_since_look = 0;
@@ -108,7 +109,7 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   probe_screen_opening();
   start_page();
   reset_pages(width, height, pages);
-  page_open(page_width(), page_height(), fullscreen, &page_suspended);
+  page_open(page_width(), page_height(), fullscreen, const_cast<const int*>(&page_suspended));
   page_show(page_pixels(visible_page()));
   serve_page();
   return probe_screen_opened(page_count() > 0);
