@@ -110,6 +110,9 @@
     setSuspendedFlag(1);
     takeFocus();
     push({ kind: 9 });
+    // The sound stops with the game, and its music node with it.
+    var sound = window.zorblaxSound;
+    if (sound && sound.context.state === 'running') sound.context.suspend().catch(function () {});
   }
 
   function resume() {
@@ -117,6 +120,8 @@
     suspendedTotal += performance.now() - suspendedAt;
     suspended = false;
     setSuspendedFlag(0);
+    var sound = window.zorblaxSound;
+    if (sound && sound.context.state === 'suspended') sound.context.resume().catch(function () {});
     resumeWaiters.splice(0).forEach(function (go) { go(); });
   }
 
