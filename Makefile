@@ -1,9 +1,10 @@
 # The two commands of the README: `make play` builds and starts the game, `make test` builds
 # and runs every test. Each installs what it needs first, and only that. Beside them, `make web`
-# builds the game as a web page into build-web/ and `make serve-web` serves that page on this
-# machine. `make windows` builds the Windows download,
-# build-windows/zorblax-windows-x86_64.zip, on this Debian machine.
-.PHONY: play test web serve-web windows
+# builds the game as a web page, leaving the site to publish in build-web/site/,
+# `make serve-web` serves that folder on this machine and `make audit-web` prints a publisher's
+# audit of it (Lighthouse's scores, mobile and desktop). `make windows` builds the Windows
+# download, build-windows/zorblax-windows-x86_64.zip, on this Debian machine.
+.PHONY: play test web serve-web audit-web windows
 
 PORT ?= 8000
 # JOBS=N builds (and tests) with N parallel jobs; every core unless told.
@@ -27,8 +28,11 @@ web:
 	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
-	@echo "The game is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	cd build-web && python3 -m http.server --bind 127.0.0.1 $(PORT)
+	python3 tools/web/serve_site.py build-web/site --port $(PORT)
+
+audit-web: web
+	@scripts/install-deps.sh audit
+	python3 tools/web/audit/audit_site.py build-web/site
 
 windows:
 	@scripts/install-deps.sh windows

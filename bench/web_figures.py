@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The browser page's figures, measured and reported, never judged: the play loop's frames per
 second in headless chromium against the scripted platform on the same machine, the time from
-loading the page to its first title frame, and what the page downloads (gzipped).
+the link to the first title frame (on a cold cache over a throttled 9 Mbit/s link with a 60 ms
+round trip, and unthrottled), and the weight of the site's files (each gzipped).
 
 Usage: bench/web_figures.py WEB_BUILD_DIR NATIVE_BUILD_DIR
 Environment: ROUNDS (play measurements, default 3), SECONDS (each, default 4), LOADS (page
@@ -39,13 +40,30 @@ def rate(browser, seconds):
     return (flips(browser) - before) / (time.time() - started)
 
 
+def first_picture(browser, url):
+    browser.open(url)
+    browser.wait_for(lambda: (browser.figures() or {}).get("firstPictureMs", -1) > 0, timeout=60)
+    return browser.figures()["firstPictureMs"]
+
+
+def throttled_first_frames(server, loads):
+    """The first title frame after the link on a cold cache over a 9 Mbit/s link with a 60 ms
+    round trip: each load in a fresh browser, with chromium's network throttling."""
+    times = []
+    for _ in range(loads):
+        with Browser() as browser:
+            browser.send("Network.enable")
+            browser.send("Network.emulateNetworkConditions", offline=False, latency=60,
+                         downloadThroughput=9e6 / 8, uploadThroughput=9e6 / 8)
+            times.append(first_picture(browser, server.url))
+    return times
+
+
 def browser_figures(server, rounds, seconds, loads):
     first_frames = []
     with Browser() as browser:
         for _ in range(loads):
-            browser.open(server.url + "index.html?%d" % time.time())
-            browser.wait_for(lambda: (browser.figures() or {}).get("firstPictureMs", -1) > 0)
-            first_frames.append(browser.figures()["firstPictureMs"])
+            first_frames.append(first_picture(browser, server.url + "index.html?%d" % time.time()))
         browser.click_page(*browser.page_point((10, 10)))
         before = flips(browser)
         time.sleep(seconds)
@@ -75,10 +93,10 @@ def native_play(native, frames):
     return float(found[-1]) if found else out.strip()
 
 
-def download_sizes(web):
+def download_sizes(site):
     sizes = {}
-    for name in ("index.html", "zorblax.js", "zorblax.wasm", "zorblax.data"):
-        with open(os.path.join(web, name), "rb") as f:
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as f:
             raw = f.read()
         sizes[name] = (len(raw), len(gzip.compress(raw, 9)))
     return sizes
@@ -91,16 +109,21 @@ def main():
     loads = int(os.environ.get("LOADS", 5))
     frames = int(os.environ.get("FRAMES", 100000))
 
-    sizes = download_sizes(web)
-    print("download          bytes    gzipped")
+    site = os.path.join(web, "site")
+    sizes = download_sizes(site)
+    print("the site's files                      bytes    gzipped")
     for name, (raw, packed) in sizes.items():
-        print("  %-14s %8d %10d" % (name, raw, packed))
-    print("  %-14s %8d %10d" % ("total", sum(r for r, _ in sizes.values()),
+        print("  %-32s %9d %10d" % (name, raw, packed))
+    print("  %-32s %9d %10d" % ("total", sum(r for r, _ in sizes.values()),
                                 sum(p for _, p in sizes.values())))
 
-    with PageServer(web) as server:
+    with PageServer(site) as server:
+        throttled = throttled_first_frames(server, loads)
         first_frames, menu, play = browser_figures(server, rounds, seconds, loads)
-    print("first title frame after loading began: median %.0f ms (%s)"
+    print("first title frame after the link, cold cache, 9 Mbit/s and 60 ms round trip: "
+          "median %.0f ms (%s)" % (statistics.median(throttled),
+                                   ", ".join("%.0f" % t for t in throttled)))
+    print("first title frame after the link, unthrottled: median %.0f ms (%s)"
           % (statistics.median(first_frames), ", ".join("%.0f" % t for t in first_frames)))
     print("title menu in chromium: %.0f frames/s" % menu)
     print("play in chromium: median %.0f frames/s (%s)"

@@ -2,12 +2,14 @@
 # Installs the Debian packages a task needs, and only those that are missing. Uses sudo when not
 # run as root.
 #
-# Usage: install-deps.sh [play|test|web|windows]
+# Usage: install-deps.sh [play|test|web|audit|windows]
 #   play     building and running the game, with its asset compiler and content check
 #            (`make play`)
 #   test     everything (the default): the tests, sanitizers, fuzzing and benchmarks, the
 #            browser page with its tests, and the Windows build with its tests (`make test`)
 #   web      only what building the browser page needs (`make web`)
+#   audit    the browser page and what its audit runs on: chromium, and npm for Lighthouse
+#            (`make audit-web`)
 #   windows  building the Windows download on this machine (`make windows`)
 set -euo pipefail
 
@@ -38,6 +40,10 @@ test_packages=(
 # only recommends); root runs it without.
 web_build=(cmake ninja-build python3 emscripten node-acorn)
 web_test=(chromium chromium-sandbox python3-websocket)
+# The publisher's audit: Lighthouse from npm, run on node and Debian's chromium. A machine whose
+# node came with its own npm keeps that one (Debian's npm would not install beside it).
+web_audit=(chromium chromium-sandbox)
+command -v npm >/dev/null 2>&1 || web_audit+=(npm)
 
 # The Windows download is cross-built with mingw-w64 from Debian's own source packages
 # (dpkg-source unpacks them); its programs, the asset compiler among them, run under wine.
@@ -51,8 +57,9 @@ case "$task" in
   play) packages=("${play_packages[@]}") ;;
   test) packages=("${test_packages[@]}" "${web_build[@]}" "${web_test[@]}" "${windows_build[@]}") ;;
   web) packages=("${web_build[@]}") ;;
+  audit) packages=("${web_build[@]}" "${web_audit[@]}") ;;
   windows) packages=("${windows_build[@]}") ;;
-  *) echo "usage: $0 [play|test|web|windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [play|test|web|audit|windows]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -88,7 +95,7 @@ is_web_package() {
   return 1
 }
 for package in "${unavailable[@]}"; do
-  if [ "$task" = web ] || ! is_web_package "$package"; then
+  if [ "$task" = web ] || [ "$task" = audit ] || ! is_web_package "$package"; then
     echo "$package cannot be installed here" >&2
     exit 1
   fi

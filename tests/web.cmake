@@ -9,9 +9,11 @@ endif()
 find_program(ZORBLAX_EMCMAKE emcmake)
 set(zorblax_web_dir ${CMAKE_BINARY_DIR}/web)
 if(NOT ZORBLAX_EMCMAKE)
-  add_test(NAME web.page COMMAND ${CMAKE_COMMAND} -E echo
-           "skipped: emscripten is not installed, so there is no browser page to test")
-  set_tests_properties(web.page PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+  foreach(test web.page web.site)
+    add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: emscripten is not installed, so there is no browser page to test")
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+  endforeach()
   return()
 endif()
 
@@ -36,4 +38,7 @@ ExternalProject_Add(zorblax-web
 add_dependencies(zorblax-web zorblax-tool zorblax-content)
 add_test(NAME web.page COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
                                ${zorblax_web_dir} ${CMAKE_BINARY_DIR})
-set_tests_properties(web.page PROPERTIES TIMEOUT 240 RUN_SERIAL ON SKIP_RETURN_CODE 77)
+set_tests_properties(web.page PROPERTIES TIMEOUT 300 RUN_SERIAL ON SKIP_RETURN_CODE 77)
+add_test(NAME web.site COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/site_test.py
+                               ${zorblax_web_dir})
+set_tests_properties(web.site PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)

@@ -4,8 +4,6 @@ python3-websocket) that reads the canvas and sends keys and clicks as a player w
 Shared by the page's tests and its benchmark."""
 
 import base64
-import functools
-import http.server
 import json
 import os
 import re
@@ -21,6 +19,9 @@ import websocket
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
 from programs import ProgramFailed, Started  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "web"))
+from serve_site import SiteServer  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 
@@ -29,27 +30,12 @@ class Failure(ProgramFailed):
     pass
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
-
-    def log_message(self, *args):
-        pass
-
-
-class QuietServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # a page closed in mid-download is no fault of the page
-
-
 class PageServer:
-    """Serves one directory on 127.0.0.1 at a free port, from a thread of this process."""
+    """Serves the built site on 127.0.0.1 at a free port, from a thread of this process, with the
+    site's own server (tools/web/serve_site.py): compressed, with its cache headers."""
 
     def __init__(self, directory):
-        handler = functools.partial(QuietHandler, directory=directory)
-        self.server = QuietServer(("127.0.0.1", 0), handler)
+        self.server = SiteServer(directory, quiet=True)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
 
@@ -58,8 +44,13 @@ class PageServer:
         return self
 
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+        self.stop()
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
 
 
 def chromium_binary():
@@ -70,15 +61,67 @@ def chromium_binary():
     return None
 
 
-class Browser:
-    """Headless chromium with a fresh profile, and a DevTools session on its one page."""
+class Xvfb:
+    """A private X display, for chromium with a window: only there can a tab be hidden."""
 
-    def __init__(self, width=1024, height=768):
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            self.server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                                   "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write_fd])
+        finally:
+            os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.server.process.wait(10)
+            failure = self.server.failure("Xvfb did not start")
+            self.server.stop()
+            raise failure
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.server.stop()
+
+
+def cpu_seconds(root_pid, kind="renderer"):
+    """User and system time so far of root_pid's descendants of that --type, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(
+            (int(entry), int(fields[11]) + int(fields[12]), command))
+    total, stack = 0, [root_pid]
+    while stack:
+        for pid, ticks, command in children.get(stack.pop(), []):
+            stack.append(pid)
+            if b"--type=" + kind.encode() in command:
+                total += ticks
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+class Browser:
+    """Chromium with a fresh profile, and a DevTools session on its first page: headless, or
+    with a window on the given X display."""
+
+    def __init__(self, width=1024, height=768, display=None):
+        # A page whose focus is emulated is also always visible, so a browser with a window
+        # leaves the focus to the window, where a tab can be hidden.
         binary = chromium_binary()
         if not binary:
             raise Failure("chromium is not installed (scripts/install-deps.sh installs it)")
         self.profile = tempfile.mkdtemp(prefix="zorblax-chromium-")
-        args = [binary, "--headless", "--disable-gpu", "--disable-quic",
+        env = dict(os.environ, DISPLAY=display) if display else None
+        args = [binary, "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
@@ -86,7 +129,9 @@ class Browser:
         # The sandbox cannot start as root; everyone else keeps it.
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.chromium = Started(args)
+        if not display:
+            args.insert(1, "--headless")
+        self.chromium = Started(args, env=env)
         try:
             self.port = self._read_port()
             self.socket = websocket.create_connection(self._page_socket(), timeout=60,
@@ -101,7 +146,8 @@ class Browser:
         self.send("Runtime.enable")
         # A headless page has no window that could hold the focus; this lets it believe it
         # does, as a page in the front window would.
-        self.send("Emulation.setFocusEmulationEnabled", enabled=True)
+        if not display:
+            self.send("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def _read_port(self):
         deadline = time.time() + 30
@@ -120,6 +166,7 @@ class Browser:
             targets = json.load(reply)
         for target in targets:
             if target.get("type") == "page":
+                self.target = target["id"]
                 return target["webSocketDebuggerUrl"]
         raise Failure("chromium has no page")
 
@@ -173,13 +220,84 @@ class Browser:
                 errors.append(" ".join(str(a.get("value", "")) for a in event["params"]["args"]))
         return errors
 
+    def phone(self, width, height, ratio=3):
+        """A touch-only phone's screen: mobile layout, touch events, no mouse."""
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=True)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def touch(self, kind, points):
+        """touchStart, touchMove or touchEnd with the fingers still down: (x, y, id) each."""
+        self.send("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": finger} for x, y, finger in points])
+
+    def tap(self, x, y, hold=0.1):
+        self.touch("touchStart", [(x, y, 0)])
+        time.sleep(hold)
+        self.touch("touchEnd", [])
+        time.sleep(0.1)
+
+    def centre_of(self, selector):
+        left, top, width, height = self.evaluate("""(() => {
+            const r = document.querySelector(%s).getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""" % json.dumps(selector))
+        return left + width / 2, top + height / 2
+
+    def plug_pad(self):
+        """A gamepad of the standard layout on every page opened from now on: its buttons and
+        axes are the page's window.testPad, which pad() sets."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
+              axes: [0, 0, 0, 0],
+              buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            navigator.getGamepads = () => [window.testPad];
+        """)
+
+    def pad(self, buttons=(), axes=(0, 0, 0, 0)):
+        """The pad's state: the standard-layout buttons held, and its four axes."""
+        self.evaluate("""(() => {
+            const held = new Set(%s);
+            testPad.buttons.forEach((b, i) => { b.pressed = held.has(i); b.value = +b.pressed; });
+            testPad.axes = %s;
+        })()""" % (json.dumps(list(buttons)), json.dumps(list(axes))))
+
+    def pad_press(self, button, hold=0.15):
+        self.pad([button])
+        time.sleep(hold)
+        self.pad()
+        time.sleep(0.1)
+
+    def hide_page(self):
+        """Puts another tab in front of the page, as a player looking away does; returns it."""
+        other = self.send("Target.createTarget", url="about:blank")["targetId"]
+        self.send("Target.activateTarget", targetId=other)
+        return other
+
+    def show_page(self, other):
+        self.send("Target.activateTarget", targetId=self.target)
+        self.send("Target.closeTarget", targetId=other)
+
     def open(self, url):
         self.send("Page.navigate", url=url)
 
-    def set_window(self, width, height):
-        """The browser window's inner size, as a player resizing the window sets it."""
+    def set_window(self, width, height, ratio=1):
+        """The browser window's inner size, as a player resizing the window sets it, and the
+        screen's device-pixel ratio, as a zoom or another screen changes it."""
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
+
+    def element_rect(self, element_id):
+        return self.evaluate("""(() => {
+            const e = document.getElementById(%s);
+            if (!e) return null;
+            const r = e.getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""" % json.dumps(element_id))
+
+    def click_element(self, element_id):
+        left, top, width, height = self.element_rect(element_id)
+        self.click_page(left + width / 2, top + height / 2)
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
@@ -201,8 +319,7 @@ class Browser:
         })()""")
 
     def figures(self):
-        return self.evaluate("typeof Module !== 'undefined' && Module.zorblaxPage "
-                             "? Module.zorblaxPage.figures : null")
+        return self.evaluate("window.zorblaxSite ? window.zorblaxSite.figures : null")
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/input/pad_controls.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -69,6 +70,56 @@ TEST_F(WebInput, HideAndShowAreRecorded) {
   take_web_event(simple(WebEvent::kShow));
   EXPECT_FALSE(page_hidden());
   EXPECT_EQ(held_key(kKeySpace), 1);
+}
+
+WebEvent pad(WebEvent::Kind kind, PadControl control) {
+  WebEvent event;
+  event.kind = kind;
+  event.button = control;
+  return event;
+}
+
+// The page's pad controls hold and queue what the desktop's do, and A is the left button.
+TEST_F(WebInput, PadControlsStandForTheDesktopsKeys) {
+  const struct {
+    PadControl control;
+    int code;
+    const char* queued;
+  } cases[] = {
+      {kPadLeft, kKeyLeft, ""},    {kStickRight, kKeyRight, ""},
+      {kButtonX, kKeySpace, ""},   {kRightTrigger, kKeySpace, ""},
+      {kButtonStart, kKeyP, "p|"}, {kButtonBack, kKeyEscape, "\x1B|"},
+  };
+  for (const auto& c : cases) {
+    take_web_event(pad(WebEvent::kPadDown, c.control));
+    EXPECT_EQ(held_key(c.code), 1) << c.control;
+    EXPECT_EQ(drain(), c.queued) << c.control;
+    take_web_event(pad(WebEvent::kPadUp, c.control));
+    EXPECT_EQ(held_key(c.code), 0) << c.control;
+  }
+  // Out of range: nothing.
+  take_web_event(pad(WebEvent::kPadDown, static_cast<PadControl>(kPadControlCount)));
+  EXPECT_EQ(drain(), "");
+}
+
+TEST_F(WebInput, PadAClicksWhereThePointerIs) {
+  take_web_event(pointer(WebEvent::kMouseMove, 100 + 3 * 10, 50 + 3 * 20));
+  EXPECT_EQ(take_mouse(320, 240).buttons, 0);
+  // Pressed and let go between two reads, the click still shows once.
+  take_web_event(pad(WebEvent::kPadDown, kButtonA));
+  take_web_event(pad(WebEvent::kPadUp, kButtonA));
+  EXPECT_EQ(take_mouse(320, 240).buttons, 1);
+  EXPECT_EQ(take_mouse(320, 240).buttons, 0);
+  // Held, it holds the button and fires; losing the focus lets go of both.
+  take_web_event(pad(WebEvent::kPadDown, kButtonA));
+  EXPECT_EQ(take_mouse(320, 240).buttons, 1);
+  EXPECT_EQ(take_mouse(320, 240).buttons, 1);
+  EXPECT_EQ(held_key(kKeySpace), 1);
+  take_web_event(simple(WebEvent::kBlur));
+  take_web_event(simple(WebEvent::kFocus));
+  take_web_event(pointer(WebEvent::kMouseMove, 100 + 3 * 10, 50 + 3 * 20));
+  EXPECT_EQ(take_mouse(320, 240).buttons, 0);
+  EXPECT_EQ(held_key(kKeySpace), 0);
 }
 
 }  // namespace

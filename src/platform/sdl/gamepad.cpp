@@ -5,15 +5,18 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/input/pad_controls.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
 
-// About a quarter of the travel: a stick at rest, or brushed by a thumb on its way to a button,
-// holds nothing.
+// The dead zone in SDL's units of an axis.
 constexpr int kDeadZone = 8192;
+static_assert(kDeadZone == kPadDeadZone * 32767.0);
 constexpr double kAxisTravel = 32767.0;
 // At full deflection the pointer crosses the picture's width in about a second; the speed grows
 // with the square of the deflection, so a small push places it to the pixel.
@@ -26,24 +29,10 @@ constexpr double kLongestPointerStep = 0.05;
 // for this long (the title menu), the left stick points too.
 constexpr double kMoveKeysQuiet = 0.25;
 
-// What a thumb does on a pad that the game can hear.
-enum Control {
-  kPadLeft,
-  kPadRight,
-  kStickLeft,
-  kStickRight,
-  kButtonA,
-  kButtonX,
-  kRightShoulder,
-  kRightTrigger,
-  kButtonStart,
-  kButtonBack,
-  kControlCount
-};
-
-constexpr std::array<int, kControlCount> kControlCode = {kKeyLeft,  kKeyRight, kKeyLeft,  kKeyRight,
-                                                         kKeySpace, kKeySpace, kKeySpace, kKeySpace,
-                                                         kKeyP,     kKeyEscape};
+// What a thumb does on a pad that the game can hear, as every platform's pads have it.
+using Control = PadControl;
+constexpr size_t kControlCount = kPadControlCount;
+constexpr const std::array<int, kControlCount>& kControlCode = kPadControlCode;
 
 struct Pad {
   SDL_GameController* controller = nullptr;
@@ -84,19 +73,9 @@ void recount_held() {
 // A control that starts to count acts as a key press does: Start and Back queue the keys they
 // stand for, so the waits that read the queue hear them, and A clicks.
 void press(Control control) {
-  switch (control) {
-    case kButtonStart:
-      queue_key_entry("p");
-      break;
-    case kButtonBack:
-      queue_key_entry("\x1B");
-      break;
-    case kButtonA:
-      latch_button_press(1);
-      break;
-    default:
-      break;
-  }
+  if (const std::string_view entry = pad_control_entry(control); !entry.empty())
+    queue_key_entry(std::string(entry));
+  if (control == kPadClickControl) latch_button_press(kPadClickBit);
 }
 
 void set_control(Control control, bool down, bool focused) {
@@ -249,7 +228,7 @@ bool pad_holds(int code) {
 }
 
 int pad_buttons() {
-  return counts(kButtonA) ? 1 : 0;
+  return counts(kPadClickControl) ? kPadClickBit : 0;
 }
 
 int open_pad_count() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/input/input_core.h"
+#include "platform/input/pad_controls.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -14,7 +15,12 @@ struct Input {
   // the pointer is mapped through it at the next take.
   CanvasPlace place;
   bool fullscreen = false;
+  // A pad's A held: the left button, which the core hears as a button the backend holds.
+  bool pad_click_held = false;
 };
+
+// A pad's controls are key positions of their own to the core, after every key's.
+constexpr int kPadPositions = 1 << 16;
 
 Input input;
 
@@ -84,6 +90,26 @@ void move_pointer(const WebEvent& event) {
   input.fullscreen = event.fullscreen != 0;
 }
 
+// The page reads the pad that counts (the first that moved) and says which control went down
+// or up; what each control holds and queues is the same as on the desktop.
+void work_pad(const WebEvent& event, bool down) {
+  const int control = static_cast<int>(event.button);
+  if (control < 0 || control >= kPadControlCount) return;
+  const auto pad_control = static_cast<PadControl>(control);
+  const int position = kPadPositions + control;
+  if (!down) {
+    input.core.release_key(position);
+    if (pad_control == kPadClickControl) input.pad_click_held = false;
+    return;
+  }
+  const bool fresh =
+      input.core.press_key(position, kPadControlCode[pad_control], pad_control_entry(pad_control));
+  if (pad_control == kPadClickControl && fresh) {
+    input.pad_click_held = true;
+    input.core.latch_press(kPadClickBit);
+  }
+}
+
 PicturePlace picture_place(const CanvasPlace& place, int picture_w, int picture_h,
                            bool fullscreen) {
   return PicturePlace{place.left, place.top, place.width, place.height,
@@ -125,12 +151,19 @@ void take_web_event(const WebEvent& event) {
       break;
     case WebEvent::kBlur:
       input.core.lose_focus();
+      input.pad_click_held = false;
       break;
     case WebEvent::kHide:
       input.core.hide();
       break;
     case WebEvent::kShow:
       input.core.show();
+      break;
+    case WebEvent::kPadDown:
+      work_pad(event, true);
+      break;
+    case WebEvent::kPadUp:
+      work_pad(event, false);
       break;
     default:
       break;
@@ -147,7 +180,7 @@ std::string take_key_entry() {
 
 MouseState take_mouse(int picture_w, int picture_h) {
   input.core.place_picture(picture_place(input.place, picture_w, picture_h, input.fullscreen));
-  return input.core.read_mouse();
+  return input.core.read_mouse(input.pad_click_held ? kPadClickBit : 0);
 }
 
 bool page_hidden() {

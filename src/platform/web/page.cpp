@@ -1,7 +1,8 @@
 // The browser page as the game's machine: the canvas shows the visible page, the page's events
-// feed the keyboard and mouse, and the clock is the page's. The game never returns to the
-// browser on its own, so every platform operation may yield to it (through Asyncify), often
-// enough that the page keeps drawing and taking input while the game runs flat out.
+// feed the keyboard and mouse, and the clock is the page's, without the time it spent hidden.
+// The game never returns to the browser on its own, so every platform operation may yield to it
+// (through Asyncify), often enough that the page keeps drawing and taking input while the game
+// runs flat out.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -20,13 +21,13 @@ constexpr double kYieldPeriodMs = 8.0;
 
 // The page side lives in page_glue.js; these are its doors.
 // clang-format off
-EM_JS(void, page_open, (int width, int height, int fullscreen), {
-  Module.zorblaxPage.open(width, height, fullscreen);
+EM_JS(void, page_open, (int width, int height, int fullscreen, const int* suspended), {
+  Module.zorblaxPage.open(width, height, fullscreen, suspended);
 });
 EM_JS(void, page_show, (const uint32_t* pixels), { Module.zorblaxPage.show(pixels); });
 EM_JS(void, page_flipped, (), { Module.zorblaxPage.flipped(); });
 EM_JS(int, page_next_event, (WebEvent* event), { return Module.zorblaxPage.nextEvent(event); });
-EM_JS(double, page_now_ms, (), { return performance.now(); });
+EM_JS(double, page_now_ms, (), { return Module.zorblaxPage.now(); });
 EM_JS(double, page_wall_seconds, (), { return Date.now() / 1000; });
 EM_ASYNC_JS(void, page_pause, (double milliseconds), {
   await Module.zorblaxPage.pause(milliseconds);
@@ -36,9 +37,11 @@ EM_JS(void, page_stop, (int status), { Module.zorblaxPage.stop(status); });
 
 // A look at the page's clock costs more than most of a frame's own work, and the game asks the
 // platform something a hundred times a frame; the browser blurs its clock to a tenth of a
-// millisecond anyway. So a fresh look is taken every few calls, and between two looks the last
-// one stands: the readings never go back, and a wait on the clock still sees it move.
-constexpr unsigned kCallsPerLook = 8;
+// millisecond anyway. So a fresh look is taken every few calls (a few times a frame: with a look
+// every 8 calls the play loop ran 0.47 times as fast as on the scripted platform, with one every
+// 32 calls 0.54 times, and rarer looks gain nothing more), and between two looks the last one
+// stands: the readings never go back, and a wait on the clock still sees it move.
+constexpr unsigned kCallsPerLook = 32;
 
 struct Page {
   double clock_start = 0;   // read_clock at the start, in seconds
@@ -50,6 +53,12 @@ struct Page {
 };
 
 Page page;
+
+// Set by the page while it is hidden or waiting for the player to come back: then every platform
+// call yields, and the yield waits for the page to be shown and answered, so a suspended game
+// neither runs nor spins. The page's clock stands still meanwhile.
+// Volatile: the page writes it between two of the game's calls, which no optimiser may assume away.
+volatile int page_suspended = 0;
 
 double look_at_clock() {
   page.calls_since_look = 0;
@@ -87,7 +96,7 @@ void start_page() {
 // Called by every platform operation with the page's clock: the page gets its turn when one is
 // due.
 void serve_page(double now) {
-  if (now - page.last_yield >= kYieldPeriodMs) yield_to_page(0);
+  if (page_suspended != 0 || now - page.last_yield >= kYieldPeriodMs) yield_to_page(0);
 }
 
 void serve_page() {
@@ -100,7 +109,7 @@ bool open_screen(int width, int height, int /*depth*/, int pages, int fullscreen
   probe_screen_opening();
   start_page();
   reset_pages(width, height, pages);
-  page_open(page_width(), page_height(), fullscreen);
+  page_open(page_width(), page_height(), fullscreen, const_cast<const int*>(&page_suspended));
   page_show(page_pixels(visible_page()));
   serve_page();
   return probe_screen_opened(page_count() > 0);

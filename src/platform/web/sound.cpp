@@ -1,15 +1,19 @@
-// Sound in the browser page: each sound is read with the game's own WAV reader and handed once
-// to WebAudio as a buffer; a request starts a buffer source, a hold keeps a looping one going.
-// A page without WebAudio, or one the browser keeps silent, plays nothing and changes nothing.
-// The page only lets sound start after the player has touched it, so the first key or click
-// wakes the audio, and M mutes it, beside whatever the game makes of the key. The music is
-// sequenced by the shared player, pulled by a script processor while the game yields, and N
-// turns it off and on; both switches glide over a few milliseconds.
+// Sound in the browser page: each sound is read with the game's own WAV reader, or rendered from
+// its text source with the game's own synthesizer, and handed once to WebAudio as a buffer; a
+// request starts a buffer source, a hold keeps a looping one going. A page without WebAudio, or
+// one the browser keeps silent, plays nothing and changes nothing. The page only lets sound
+// start after the player has touched it, so the first key, click or tap wakes the audio, and M
+// mutes it, beside whatever the game makes of the key. The music is sequenced by the shared
+// player, pulled by a script processor while the game yields, and N turns it off and on; both
+// switches glide over a few milliseconds.
 #include <emscripten.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/internal/files.h"
 #include "platform/internal/music.h"
+#include "platform/internal/synth.h"
 #include "platform/internal/wav.h"
 #include "platform/platform.h"
 
@@ -41,6 +45,8 @@ namespace {
 // clang-format off
 EM_JS(void, sound_page_load, (int slot, const int16_t* samples, int count, int rate), {
   if (typeof AudioContext === 'undefined') return;
+  // Each game has its audio context, which its end closes; the page knows the running game's
+  // as globalThis.zorblaxSound.
   let z = Module.zorblaxSound;
   if (!z) {
     let context;
@@ -69,15 +75,33 @@ EM_JS(void, sound_page_load, (int slot, const int16_t* samples, int count, int r
     // A switch glides to its level (a time constant of 2 ms) instead of stepping.
     const glide = (gain, on) => gain.gain.setTargetAtTime(on ? 1 : 0, context.currentTime, 0.002);
     const wake = () => { if (context.state === 'suspended') context.resume(); };
-    window.addEventListener('pointerdown', wake);
-    window.addEventListener('keydown', (event) => {
+    const keys = (event) => {
       wake();
       if (event.repeat) return;
       if (event.code === 'KeyM') { z.muted = !z.muted; glide(z.out, !z.muted); }
       if (event.code === 'KeyN') { z.musicOff = !z.musicOff; glide(z.musicGain, !z.musicOff); }
-    });
-    // A loop stops once it has not been held for a moment.
-    setInterval(() => {
+    };
+    window.addEventListener('pointerdown', wake);
+    window.addEventListener('touchend', wake);
+    window.addEventListener('keydown', keys);
+    // A game after the last keeps its switches.
+    if (globalThis.zorblaxSound) {
+      z.muted = globalThis.zorblaxSound.muted;
+      z.musicOff = globalThis.zorblaxSound.musicOff;
+      z.out.gain.value = z.muted ? 0 : 1;
+      z.musicGain.gain.value = z.musicOff ? 0 : 1;
+    }
+    globalThis.zorblaxSound = z;
+    // A loop stops once it has not been held for a moment. Once the game has ended and closed
+    // its context, its listeners go.
+    const tick = setInterval(() => {
+      if (context.state === 'closed') {
+        clearInterval(tick);
+        window.removeEventListener('pointerdown', wake);
+        window.removeEventListener('touchend', wake);
+        window.removeEventListener('keydown', keys);
+        return;
+      }
       const now = performance.now();
       for (let s = 0; s < z.loops.length; ++s) {
         if (z.loops[s] && now > z.held[s]) { z.loops[s].stop(); z.loops[s] = null; }
@@ -113,6 +137,24 @@ bool is_slot(int sound) {
   return sound >= 0 && sound < kSoundSlots;
 }
 
+// A sound's samples: its WAV file where there is one (a modder's), else the text source beside
+// it (NAME.txt for NAME.wav) rendered with the game's own synthesizer, as the asset compiler
+// renders it into that WAV file. The page carries the sources, a small part of the weight.
+bool read_samples(const std::string& path, std::vector<int16_t>& samples) {
+  if (read_wav(path, samples).fault == WavFault::kNone) return true;
+  constexpr std::string_view kWav = ".wav";
+  if (path.size() <= kWav.size() || path.compare(path.size() - kWav.size(), kWav.size(), kWav) != 0)
+    return false;
+  const std::string source_path = path.substr(0, path.size() - kWav.size()) + ".txt";
+  std::string text;
+  if (read_regular_file(source_path, text) != FileRefusal::kNone) return false;
+  SoundSource source;
+  std::string error;
+  if (!parse_sound_source(source_path, text, source, error)) return false;
+  samples = render_sound(source);
+  return !samples.empty();
+}
+
 }  // namespace
 
 void play_music(std::string_view track) {
@@ -126,7 +168,7 @@ void play_music(std::string_view track) {
 bool load_sound(int sound, std::string_view game_path) {
   if (!is_slot(sound)) return false;
   std::vector<int16_t> samples;
-  if (read_wav(host_path(game_path), samples).fault != WavFault::kNone) return false;
+  if (!read_samples(host_path(game_path), samples)) return false;
   sound_page_load(sound, samples.data(), static_cast<int>(samples.size()), kSoundRate);
   return true;
 }

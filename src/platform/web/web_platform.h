@@ -24,12 +24,15 @@ struct WebEvent {
     kBlur,
     // The page went out of sight (visibilitychange to hidden) and came back.
     kHide,
-    kShow
+    kShow,
+    // A pad's control (a PadControl, in `button`) started or stopped being worked.
+    kPadDown,
+    kPadUp
   };
   double kind = kNone;
   // Key events: the character the key types (1 to 127, else 0) and whether it types any
   // character at all, ASCII or not. Mouse buttons: 0 left, 1 middle, 2 right, as the page
-  // numbers them.
+  // numbers them; for a pad's event, the control.
   double character = 0;
   double printable = 0;
   double button = 0;
