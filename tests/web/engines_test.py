@@ -94,6 +94,9 @@ def reach_play(engine, browser, server, title_ref, banner_ref, shot):
     check(engine, shown, "the page shows the title menu equal to the scripted frame pixel for "
           "pixel (%.2f s after loading began)" % (time.time() - started))
 
+    # Whatever the engine and its automation make of the window's focus, the page here never
+    # believes it has it: the player's click and keys must be sign enough.
+    browser.evaluate("(() => { document.hasFocus = () => false; return true; })()")
     browser.click_page(*browser.page_point((10, 10)))
     covered = browser.wait_for(lambda: browser.evaluate(
         "document.getElementById('cover').hidden"), timeout=5)
@@ -105,7 +108,7 @@ def reach_play(engine, browser, server, title_ref, banner_ref, shot):
     intro = canvas_when(browser, lambda rgb: rgb != title_ref and rgb.count(0) < len(rgb))
     browser.screenshot(shot("intro"))
     check(engine, intro != title_ref and intro.count(0) < len(intro),
-          "a click on Start Game starts the intro")
+          "a click on Start Game starts the intro, with the page never told it has the focus")
 
     browser.key("Escape")
     check(engine, browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=10),

@@ -29,8 +29,12 @@ Module.zorblaxPage = (function () {
     'Backspace', 'Enter', 'NumpadEnter'
   ]);
 
-  // A channel message comes back as soon as the browser has run what was waiting (input,
-  // drawing), without the clamping that timers get after a few rounds or in a hidden tab.
+  // The game's loop gives the browser its turn about every 8 ms. A turn normally goes through a
+  // channel message, which comes back as soon as the browser has run what was waiting (input,
+  // drawing), without the clamping that timers get after a few rounds or in a hidden tab. But
+  // some browsers (Firefox) put channel messages before their display refresh, and a loop of
+  // them starves it to a few pictures a second: so once a refresh is overdue, the turn waits
+  // for it instead, and the game goes on right after that picture.
   var channel = new MessageChannel();
   var wakeUp = null;
   channel.port1.onmessage = function () {
@@ -38,6 +42,52 @@ Module.zorblaxPage = (function () {
     wakeUp = null;
     if (wake) wake();
   };
+
+  function nextTurn(resolve) {
+    wakeUp = resolve;
+    channel.port2.postMessage(0);
+  }
+
+  // The display's refresh period, learnt from the shortest recent intervals between two
+  // refreshes; a refresh is overdue a little after one period, and one that has not come for
+  // many periods has stopped (a hidden or covered page), so nothing waits for it then.
+  var refreshPeriod = 1000 / 60;
+  var lastRefresh = -1;
+  var refreshWaiter = null;
+  var kOverdue = 1.2;
+  var kStopped = 6;
+
+  function refreshed(now) {
+    if (lastRefresh >= 0) {
+      var interval = Math.min(Math.max(now - lastRefresh, 4), 50);
+      refreshPeriod = interval < refreshPeriod ? interval
+                                                : refreshPeriod + (interval - refreshPeriod) / 32;
+    }
+    lastRefresh = now;
+    var waiter = refreshWaiter;
+    refreshWaiter = null;
+    if (waiter) nextTurn(waiter);
+  }
+
+  function yieldTurn(resolve) {
+    var since = performance.now() - lastRefresh;
+    if (lastRefresh < 0 || document.hidden || since < refreshPeriod * kOverdue ||
+        since > refreshPeriod * kStopped) {
+      nextTurn(resolve);
+      return;
+    }
+    var done = false;
+    var once = function () {
+      if (done) return;
+      done = true;
+      if (refreshWaiter === once) refreshWaiter = null;
+      resolve();
+    };
+    refreshWaiter = once;
+    // A refresh that never comes (the page covered meanwhile) holds the game up no longer
+    // than that.
+    setTimeout(once, refreshPeriod * 2);
+  }
 
   function isFullscreen() {
     return document.fullscreenElement === stage && stage !== null;
@@ -55,6 +105,22 @@ Module.zorblaxPage = (function () {
     }
     if (events.length >= kEventLimit) events.shift();
     events.push(event);
+  }
+
+  // The game hears the keyboard and the mouse while it has the focus. A focus event may never
+  // come (a browser driven by automation, a page that never believes it is in front), so a key
+  // or a click on the game is taken as the sign that it has the focus too.
+  var gameFocused = false;
+
+  function gainFocus() {
+    if (gameFocused) return;
+    gameFocused = true;
+    push({ kind: 7 });
+  }
+
+  function loseFocus() {
+    gameFocused = false;
+    push({ kind: 8 });
   }
 
   function pointerEvent(kind, e) {
@@ -88,6 +154,7 @@ Module.zorblaxPage = (function () {
   function listen() {
     canvas.addEventListener('keydown', function (e) {
       if (kKeptKeys.has(e.code)) e.preventDefault();
+      gainFocus();
       var typed = typedCharacter(e);
       push({ kind: 1, code: e.code, character: typed.character, printable: typed.printable });
     });
@@ -96,6 +163,7 @@ Module.zorblaxPage = (function () {
       push({ kind: 2, code: e.code });
     });
     window.addEventListener('mousemove', function (e) { pointerEvent(3, e); });
+    canvas.addEventListener('mousedown', gainFocus);
     window.addEventListener('mousedown', function (e) { pointerEvent(4, e); });
     window.addEventListener('mouseup', function (e) { pointerEvent(5, e); });
     document.addEventListener('mouseout', function (e) {
@@ -103,15 +171,15 @@ Module.zorblaxPage = (function () {
     });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     canvas.addEventListener('focus', function () {
-      if (document.hasFocus()) push({ kind: 7 });
+      if (document.hasFocus()) gainFocus();
     });
-    canvas.addEventListener('blur', function () { push({ kind: 8 }); });
+    canvas.addEventListener('blur', loseFocus);
     window.addEventListener('focus', function () {
-      if (document.activeElement === canvas) push({ kind: 7 });
+      if (document.activeElement === canvas) gainFocus();
     });
-    window.addEventListener('blur', function () { push({ kind: 8 }); });
+    window.addEventListener('blur', loseFocus);
     document.addEventListener('visibilitychange', function () {
-      if (document.hidden) push({ kind: 8 });
+      if (document.hidden) loseFocus();
     });
     window.addEventListener('resize', placeCanvas);
     document.addEventListener('fullscreenchange', placeCanvas);
@@ -126,6 +194,7 @@ Module.zorblaxPage = (function () {
         if (!running) return;
         cover.hidden = true;
         canvas.focus();
+        gainFocus();
       });
     }
   }
@@ -134,6 +203,7 @@ Module.zorblaxPage = (function () {
   // the game may be drawing on it (the pause does), and a refresh that comes while the game is
   // between two yields finds the page as the last yield left it.
   function present() {
+    refreshed(performance.now());
     if (running && pixels !== 0 && picture) {
       var page = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
       for (var i = 0; i < page.length; ++i) {
@@ -208,8 +278,7 @@ Module.zorblaxPage = (function () {
         if (milliseconds > 0) {
           setTimeout(resolve, milliseconds);
         } else {
-          wakeUp = resolve;
-          channel.port2.postMessage(0);
+          yieldTurn(resolve);
         }
       });
     },
