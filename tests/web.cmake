@@ -12,6 +12,11 @@ if(NOT ZORBLAX_EMCMAKE)
   add_test(NAME web.page COMMAND ${CMAKE_COMMAND} -E echo
            "skipped: emscripten is not installed, so there is no browser page to test")
   set_tests_properties(web.page PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+  foreach(engine chromium firefox webkit)
+    add_test(NAME web.engine.${engine} COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: emscripten is not installed, so there is no browser page to test")
+    set_tests_properties(web.engine.${engine} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+  endforeach()
   return()
 endif()
 
@@ -37,3 +42,13 @@ add_dependencies(zorblax-web zorblax-tool zorblax-content)
 add_test(NAME web.page COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
                                ${zorblax_web_dir} ${CMAKE_BINARY_DIR})
 set_tests_properties(web.page PROPERTIES TIMEOUT 240 RUN_SERIAL ON SKIP_RETURN_CODE 77)
+
+# The checks every engine shares, in each of the three engines players use; one that is not
+# installed here says so and is skipped.
+foreach(engine chromium firefox webkit)
+  add_test(NAME web.engine.${engine}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/engines_test.py ${engine}
+                   ${zorblax_web_dir} ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.engine.${engine} PROPERTIES TIMEOUT 180 RUN_SERIAL ON
+                       SKIP_RETURN_CODE 77)
+endforeach()
