@@ -3,7 +3,7 @@
 second in headless chromium against the scripted platform on the same machine, the time from
 loading the page to its first title frame, what the page downloads (gzipped), and in each
 browser engine installed (chromium, Firefox ESR, WebKitGTK) the game's frames and the display's
-refreshes a second in play.
+refreshes a second in play, and the browser's processor time meanwhile.
 
 Usage: bench/web_figures.py WEB_BUILD_DIR NATIVE_BUILD_DIR
 Environment: ROUNDS (play measurements, default 3), SECONDS (each, default 4), LOADS (page
@@ -67,7 +67,8 @@ def browser_figures(server, rounds, seconds, loads):
 
 
 def engine_figures(server, name, rounds, seconds):
-    """Median frames and display refreshes a second in play in that engine, each round's too."""
+    """Frames and display refreshes a second in each round of play in that engine, and the
+    browser's processor time meanwhile as a share of one core."""
     with engines.start(name) as browser:
         browser.open(server.url + "index.html")
         browser.wait_for(lambda: (browser.figures() or {}).get("flips", 0) > 0, timeout=40)
@@ -79,7 +80,10 @@ def engine_figures(server, name, rounds, seconds):
         time.sleep(0.3)
         browser.key("Enter")
         time.sleep(0.5)
-        return [play_rates(browser, seconds) for _ in range(rounds)]
+        cpu, started = engines.tree_cpu_seconds(browser.browser_pid()), time.time()
+        rates = [play_rates(browser, seconds) for _ in range(rounds)]
+        share = (engines.tree_cpu_seconds(browser.browser_pid()) - cpu) / (time.time() - started)
+        return rates, share
 
 
 def native_play(native, frames):
@@ -132,11 +136,11 @@ def main():
             print("play in %s: not measured, %s" % (name, missing))
             continue
         with engines.RecordingServer(web) as server:
-            rates = engine_figures(server, name, rounds, seconds)
-        print("play in %s: median %.0f frames/s, %.1f display refreshes/s (%s)"
-              % (name, statistics.median(f for _, f in rates),
-                 statistics.median(r for r, _ in rates),
-                 ", ".join("%.0f/%.1f" % (f, r) for r, f in rates)))
+            rates, share = engine_figures(server, name, rounds, seconds)
+        print("play in %s: median %.0f frames/s, %.1f display refreshes/s (%s), browser %.0f%% "
+              "of a core" % (name, statistics.median(f for _, f in rates),
+                            statistics.median(r for r, _ in rates),
+                            ", ".join("%.0f/%.1f" % (f, r) for r, f in rates), 100 * share))
     scripted = native_play(native, frames)
     if isinstance(scripted, float):
         print("play on the native scripted platform: %.0f frames/s; chromium %.2f of it"

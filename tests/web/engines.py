@@ -13,6 +13,7 @@ import io
 import os
 import shutil
 import sys
+import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -90,12 +91,19 @@ class Display:
             failure = self.server.failure("Xvfb did not start")
             self.server.stop()
             raise failure
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        # The browsers keep their caches and settings in a home of their own, gone afterwards:
+        # nothing one run leaves can change the next.
+        self.home = tempfile.mkdtemp(prefix="zorblax-browser-home-")
+        self.env = dict(os.environ, DISPLAY=":" + number, HOME=self.home,
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"))
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
             self.wm = Started(["matchbox-window-manager", "-use_titlebar", "no"], env=self.env)
         except BaseException:
             self.server.stop()
+            shutil.rmtree(self.home, ignore_errors=True)
             raise
 
     def close(self):
@@ -103,6 +111,7 @@ class Display:
             self.wm.stop()
         finally:
             self.server.stop()
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 # Each key as the drivers send it: (KeyboardEvent.code, X keysym, WebDriver key value).
@@ -118,10 +127,41 @@ KEYS = {
 }
 
 
+def tree_cpu_seconds(pid):
+    """Processor time so far of a process and everything it started, in seconds: for the
+    benchmark's figure of what an engine costs while the game plays."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue  # ended meanwhile
+            children.setdefault(int(fields[1]), []).append((int(entry), fields))
+    ticks = 0
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            own = f.read().rsplit(")", 1)[1].split()
+        ticks += int(own[11]) + int(own[12])
+    except OSError:
+        pass
+    waiting = [pid]
+    while waiting:
+        for child, fields in children.get(waiting.pop(), []):
+            ticks += int(fields[11]) + int(fields[12])
+            waiting.append(child)
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 class PageCalls:
     """What every driver has on top of its own few calls."""
 
     name = "?"
+
+    def browser_pid(self):
+        """The process the driver started, whose tree is the browser."""
+        raise NotImplementedError
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
@@ -206,6 +246,9 @@ def start(name):
 
             def errors(self):
                 return PageCalls.errors(self) + self.console_errors()
+
+            def browser_pid(self):
+                return self.chromium.process.pid
 
         browser = Chromium()
         browser.name = "chromium"

@@ -119,6 +119,9 @@ class Firefox(PageCalls):
         subprocess.run(["xdotool"] + list(args), env=self.display.env, check=True,
                        capture_output=True, timeout=30)
 
+    def browser_pid(self):
+        return self.firefox.process.pid
+
     # ---- The driver's own calls ----------------------------------------------------------
 
     def open(self, url):

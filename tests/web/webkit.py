@@ -83,6 +83,9 @@ class WebKit(PageCalls):
         finally:
             self._stop()
 
+    def browser_pid(self):
+        return self.driver.process.pid
+
     # ---- The driver's own calls ----------------------------------------------------------
 
     def open(self, url):
