@@ -159,10 +159,6 @@ class PageCalls:
 
     name = "?"
 
-    def browser_pid(self):
-        """The process the driver started, whose tree is the browser."""
-        raise NotImplementedError
-
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
         encoded = self.evaluate("""(() => {

@@ -4,6 +4,7 @@ with --remote-debugging-port (python3-websocket speaks it). Keys and clicks are 
 (xdotool), as a player's are: the automation's own synthesized input leaves the page believing
 it has no focus."""
 
+import base64
 import json
 import os
 import re
@@ -139,7 +140,6 @@ class Firefox(PageCalls):
         return None if text is None else json.loads(text)
 
     def screenshot(self, path):
-        import base64
         data = self.send("browsingContext.captureScreenshot", context=self.context)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
