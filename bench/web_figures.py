@@ -135,7 +135,7 @@ def main():
         if missing:
             print("play in %s: not measured, %s" % (name, missing))
             continue
-        with engines.RecordingServer(web) as server:
+        with engines.RecordingServer(engines.page_folder(web)) as server:
             rates, share = engine_figures(server, name, rounds, seconds)
         print("play in %s: median %.0f frames/s, %.1f display refreshes/s (%s), browser %.0f%% "
               "of a core" % (name, statistics.median(f for _, f in rates),

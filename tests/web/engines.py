@@ -42,6 +42,22 @@ window.addEventListener('unhandledrejection', function (e) {
 """
 
 
+# The page's figures (flips, the first picture, the exit status), wherever the page keeps them:
+# its own script (a site build) or the game's.
+FIGURES = ("(window.zorblaxSite ? window.zorblaxSite.figures : typeof Module !== 'undefined' "
+           "&& Module.zorblaxPage ? Module.zorblaxPage.figures : null)")
+
+
+def page_folder(web):
+    """The folder to serve from a browser build: its site where it makes one, or else the
+    build's own folder; None when there is no page in it."""
+    for folder in (os.path.join(web, "site"), web):
+        if os.path.isfile(os.path.join(folder, "index.html")) and any(
+                name.endswith(".wasm") for name in os.listdir(folder)):
+            return folder
+    return None
+
+
 class RecordingHandler(QuietHandler):
     """Serves the build's folder as it is, but for the page itself, which gets the recorder
     first in its head."""
@@ -179,8 +195,7 @@ class PageCalls:
         })()""")
 
     def figures(self):
-        return self.evaluate("typeof Module !== 'undefined' && Module.zorblaxPage "
-                             "? Module.zorblaxPage.figures : null")
+        return self.evaluate(FIGURES)
 
     def errors(self):
         return self.evaluate("window.zorblaxErrors || ['the error recorder is missing']")

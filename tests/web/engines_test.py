@@ -70,7 +70,7 @@ def play_rates(browser, seconds):
     """Display refreshes and game frames a second over `seconds` of play, fire held and the
     ship swept both ways."""
     browser.evaluate(COUNT_REFRESHES)
-    read = "[window.zorblaxRefreshes, Module.zorblaxPage.figures.flips, performance.now()]"
+    read = "[window.zorblaxRefreshes, %s.flips, performance.now()]" % engines.FIGURES
     refreshes, flips, started = browser.evaluate(read)
     browser.key_event("keyDown", "Space")
     end = time.time() + seconds
@@ -165,7 +165,8 @@ def main():
     if engine not in engines.ENGINES:
         print("usage: engines_test.py {%s} WEB NATIVE" % ",".join(engines.ENGINES))
         return 2
-    if not os.path.exists(os.path.join(web, "zorblax.wasm")):
+    folder = engines.page_folder(web)
+    if not folder:
         print("skipped: no browser build in %s (emscripten is not installed)" % web)
         return 77
     missing = engines.installed(engine)
@@ -175,7 +176,7 @@ def main():
     with screenshot_folder("ZORBLAX_WEB_KEEP") as work:
         title_ref, banner_ref = map(rgb_of_png, scripted_frames(native, work))
         shot = lambda name: os.path.join(work, "%s-%s.png" % (engine, name))  # noqa: E731
-        with engines.RecordingServer(web) as server, engines.start(engine) as browser:
+        with engines.RecordingServer(folder) as server, engines.start(engine) as browser:
             reach_play(engine, browser, server, title_ref, banner_ref, shot)
             play_checks(engine, browser, title_ref, shot)
     return 0
