@@ -2,11 +2,14 @@
 """The browser page's figures, measured and reported, never judged: the play loop's frames per
 second in headless chromium against the scripted platform on the same machine, the time from
 the link to the first title frame (on a cold cache over a throttled 9 Mbit/s link with a 60 ms
-round trip, and unthrottled), and the weight of the site's files (each gzipped).
+round trip, and unthrottled), the weight of the site's files (each gzipped), and in each
+browser engine installed (chromium, Firefox ESR, WebKitGTK) the game's frames and the display's
+refreshes a second in play, and the browser's processor time meanwhile.
 
 Usage: bench/web_figures.py WEB_BUILD_DIR NATIVE_BUILD_DIR
 Environment: ROUNDS (play measurements, default 3), SECONDS (each, default 4), LOADS (page
-loads timed, default 5), FRAMES (scripted frames a native measurement, default 100000).
+loads timed, default 5), FRAMES (scripted frames a native measurement, default 100000), ENGINES
+(the engines compared, default "chromium firefox webkit"; an engine not installed says so).
 """
 
 import gzip
@@ -19,6 +22,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from devtools import Browser, PageServer  # noqa: E402
+import engines  # noqa: E402
+from engines_test import play_rates  # noqa: E402
 
 START = (150, 84)
 
@@ -79,6 +84,26 @@ def browser_figures(server, rounds, seconds, loads):
     return first_frames, menu, play
 
 
+def engine_figures(server, name, rounds, seconds):
+    """Frames and display refreshes a second in each round of play in that engine, and the
+    browser's processor time meanwhile as a share of one core."""
+    with engines.start(name) as browser:
+        browser.open(server.url + "index.html")
+        browser.wait_for(lambda: (browser.figures() or {}).get("flips", 0) > 0, timeout=40)
+        browser.click_page(*browser.page_point((10, 10)))
+        time.sleep(0.3)
+        browser.click_picture(START)
+        time.sleep(0.5)
+        browser.key("Escape")
+        time.sleep(0.3)
+        browser.key("Enter")
+        time.sleep(0.5)
+        cpu, started = engines.tree_cpu_seconds(browser.browser_pid()), time.time()
+        rates = [play_rates(browser, seconds) for _ in range(rounds)]
+        share = (engines.tree_cpu_seconds(browser.browser_pid()) - cpu) / (time.time() - started)
+        return rates, share
+
+
 def native_play(native, frames):
     bench = os.path.join(native, "bench", "bench_program_play_script")
     if not os.path.exists(bench):
@@ -128,6 +153,17 @@ def main():
     print("title menu in chromium: %.0f frames/s" % menu)
     print("play in chromium: median %.0f frames/s (%s)"
           % (statistics.median(play), ", ".join("%.0f" % p for p in play)))
+    for name in os.environ.get("ENGINES", " ".join(engines.ENGINES)).split():
+        missing = engines.installed(name)
+        if missing:
+            print("play in %s: not measured, %s" % (name, missing))
+            continue
+        with engines.RecordingServer(engines.page_folder(web)) as server:
+            rates, share = engine_figures(server, name, rounds, seconds)
+        print("play in %s: median %.0f frames/s, %.1f display refreshes/s (%s), browser %.0f%% "
+              "of a core" % (name, statistics.median(f for _, f in rates),
+                            statistics.median(r for r, _ in rates),
+                            ", ".join("%.0f/%.1f" % (f, r) for r, f in rates), 100 * share))
     scripted = native_play(native, frames)
     if isinstance(scripted, float):
         print("play on the native scripted platform: %.0f frames/s; chromium %.2f of it"

@@ -35,11 +35,13 @@ test_packages=(
 )
 
 # The page is built with Debian's emscripten (its optimiser needs node-acorn) and tested in
-# Debian's chromium, driven from Debian's python3 with python3-websocket. Chromium runs its
-# pages in a sandbox, which for a user who is not root needs its setuid helper (a package it
-# only recommends); root runs it without.
+# Debian's chromium, Firefox ESR and WebKitGTK, driven from Debian's python3 with
+# python3-websocket (chromium's DevTools, Firefox's WebDriver BiDi) and WebKitWebDriver; the
+# two last run in a window under Xvfb with a window manager, Firefox with xdotool's input (all
+# three in the test set above). Chromium runs its pages in a sandbox, which for a user who is
+# not root needs its setuid helper (a package it only recommends); root runs it without.
 web_build=(cmake ninja-build python3 emscripten node-acorn)
-web_test=(chromium chromium-sandbox python3-websocket)
+web_test=(chromium chromium-sandbox python3-websocket firefox-esr webkit2gtk-driver)
 # The publisher's audit: Lighthouse from npm, run on node and Debian's chromium. A machine whose
 # node came with its own npm keeps that one (Debian's npm would not install beside it).
 web_audit=(chromium chromium-sandbox)

@@ -9,7 +9,7 @@ endif()
 find_program(ZORBLAX_EMCMAKE emcmake)
 set(zorblax_web_dir ${CMAKE_BINARY_DIR}/web)
 if(NOT ZORBLAX_EMCMAKE)
-  foreach(test web.page web.site)
+  foreach(test web.page web.site web.engine.chromium web.engine.firefox web.engine.webkit)
     add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
              "skipped: emscripten is not installed, so there is no browser page to test")
     set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
@@ -42,3 +42,13 @@ set_tests_properties(web.page PROPERTIES TIMEOUT 300 RUN_SERIAL ON SKIP_RETURN_C
 add_test(NAME web.site COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/site_test.py
                                ${zorblax_web_dir})
 set_tests_properties(web.site PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+
+# The checks every engine shares, in each of the three engines players use; one that is not
+# installed here says so and is skipped.
+foreach(engine chromium firefox webkit)
+  add_test(NAME web.engine.${engine}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/engines_test.py ${engine}
+                   ${zorblax_web_dir} ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.engine.${engine} PROPERTIES TIMEOUT 180 RUN_SERIAL ON
+                       SKIP_RETURN_CODE 77)
+endforeach()

@@ -210,6 +210,7 @@
   // the game may be drawing on it (the pause does), and a refresh that comes while the game is
   // between two yields finds the page as the last yield left it.
   function present() {
+    refreshed(performance.now());
     // A change of the device-pixel ratio (a zoom, a move to another screen) need not resize
     // the window, and not every browser reports it as a change of resolution: it is looked for
     // here, once a refresh.
@@ -531,8 +532,12 @@
     }
   }
 
-  // A channel message comes back as soon as the browser has run what was waiting (input,
-  // drawing), without the clamping that timers get after a few rounds or in a hidden tab.
+  // The game's loop gives the browser its turn about every 8 ms. A turn normally goes through a
+  // channel message, which comes back as soon as the browser has run what was waiting (input,
+  // drawing), without the clamping that timers get after a few rounds or in a hidden tab. But
+  // some browsers (Firefox) put channel messages before their display refresh, and a loop of
+  // them starves it to a few pictures a second: so once a refresh is overdue, the turn waits
+  // for it instead, and the game goes on right after that picture.
   var channel = new MessageChannel();
   var wakeUp = null;
   channel.port1.onmessage = function () {
@@ -540,6 +545,52 @@
     wakeUp = null;
     if (wake) wake();
   };
+
+  function nextTurn(resolve) {
+    wakeUp = resolve;
+    channel.port2.postMessage(0);
+  }
+
+  // The display's refresh period, learnt from the shortest recent intervals between two
+  // refreshes; a refresh is overdue a little after one period, and one that has not come for
+  // many periods has stopped (a hidden or covered page), so nothing waits for it then.
+  var refreshPeriod = 1000 / 60;
+  var lastRefresh = -1;
+  var refreshWaiter = null;
+  var kOverdue = 1.2;
+  var kStopped = 6;
+
+  function refreshed(now) {
+    if (lastRefresh >= 0) {
+      var interval = Math.min(Math.max(now - lastRefresh, 4), 50);
+      refreshPeriod = interval < refreshPeriod ? interval
+                                                : refreshPeriod + (interval - refreshPeriod) / 32;
+    }
+    lastRefresh = now;
+    var waiter = refreshWaiter;
+    refreshWaiter = null;
+    if (waiter) nextTurn(waiter);
+  }
+
+  function yieldTurn(resolve) {
+    var since = performance.now() - lastRefresh;
+    if (lastRefresh < 0 || document.hidden || since < refreshPeriod * kOverdue ||
+        since > refreshPeriod * kStopped) {
+      nextTurn(resolve);
+      return;
+    }
+    var done = false;
+    var once = function () {
+      if (done) return;
+      done = true;
+      if (refreshWaiter === once) refreshWaiter = null;
+      resolve();
+    };
+    refreshWaiter = once;
+    // A refresh that never comes (the page covered meanwhile) holds the game up no longer
+    // than that.
+    setTimeout(once, refreshPeriod * 2);
+  }
 
   // ---- What the game calls (through page_glue.js) ----------------------------------------
   var page = {
@@ -603,8 +654,7 @@
           if (milliseconds > 0) {
             setTimeout(resolve, milliseconds);
           } else {
-            wakeUp = resolve;
-            channel.port2.postMessage(0);
+            yieldTurn(resolve);
           }
         };
         if (suspended) resumeWaiters.push(go); else go();

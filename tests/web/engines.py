@@ -1,0 +1,272 @@
+"""The page in each of the three browser engines players use: chromium (devtools.py), Firefox ESR
+(firefox.py, WebDriver BiDi with real X input) and WebKitGTK (webkit.py, W3C WebDriver). Each
+driver gives the same few calls, on which the shared checks and the benchmark are written:
+
+    open(url), evaluate(expression) -> its value as JSON gives it, screenshot(path),
+    click_page(x, y) in page pixels, key_event("keyDown" | "keyUp", key), close()
+
+and this module adds the rest from those. The page is served with a small recorder of script
+errors put in before its own scripts, which reads the same in every engine."""
+
+import base64
+import io
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
+from devtools import Failure, PageServer, QuietHandler, SCREEN_H, SCREEN_W  # noqa: E402,F401
+from programs import Started  # noqa: E402
+
+ENGINES = ("chromium", "firefox", "webkit")
+
+# Uncaught errors, rejected promises and console errors, kept by the page for the tests.
+ERROR_RECORDER = b"""<script>
+window.zorblaxErrors = [];
+window.addEventListener('error', function (e) {
+  window.zorblaxErrors.push(String(e.message || e.type));
+});
+window.addEventListener('unhandledrejection', function (e) {
+  window.zorblaxErrors.push('unhandled rejection: ' + String(e.reason));
+});
+(function (said) {
+  console.error = function () {
+    window.zorblaxErrors.push(Array.prototype.map.call(arguments, String).join(' '));
+    return said.apply(console, arguments);
+  };
+})(console.error);
+</script>
+"""
+
+
+# The page's figures (flips, the first picture, the exit status), wherever the page keeps them:
+# its own script (a site build) or the game's.
+FIGURES = ("(window.zorblaxSite ? window.zorblaxSite.figures : typeof Module !== 'undefined' "
+           "&& Module.zorblaxPage ? Module.zorblaxPage.figures : null)")
+
+
+def page_folder(web):
+    """The folder to serve from a browser build: its site where it makes one, or else the
+    build's own folder; None when there is no page in it."""
+    for folder in (os.path.join(web, "site"), web):
+        if os.path.isfile(os.path.join(folder, "index.html")) and any(
+                name.endswith(".wasm") for name in os.listdir(folder)):
+            return folder
+    return None
+
+
+class RecordingHandler(QuietHandler):
+    """Serves the build's folder as it is, but for the page itself, which gets the recorder
+    first in its head."""
+
+    def send_head(self):
+        path = self.path.split("?", 1)[0]
+        if path not in ("/", "/index.html"):
+            return super().send_head()
+        with open(os.path.join(self.directory, "index.html"), "rb") as f:
+            page = f.read()
+        at = page.find(b"<head>")
+        if at < 0:
+            raise Failure("the page has no <head> to put the error recorder in")
+        at += len(b"<head>")
+        page = page[:at] + ERROR_RECORDER + page[at:]
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(page)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        return io.BytesIO(page)
+
+
+class RecordingServer(PageServer):
+    def __init__(self, directory):
+        super().__init__(directory)
+        self.server.RequestHandlerClass = lambda *a, **k: RecordingHandler(
+            *a, directory=directory, **k)
+
+
+class Display:
+    """A virtual X display with a window manager, for the engines that need a window: it
+    maximises the browser's window and hands it the focus, as a desktop would."""
+
+    def __init__(self, width=1024, height=768):
+        read_fd, write_fd = os.pipe()
+        try:
+            self.server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                                   "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                                  pass_fds=[write_fd])
+        finally:
+            os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.server.process.wait(10)
+            failure = self.server.failure("Xvfb did not start")
+            self.server.stop()
+            raise failure
+        # The browsers keep their caches and settings in a home of their own, gone afterwards:
+        # nothing one run leaves can change the next.
+        self.home = tempfile.mkdtemp(prefix="zorblax-browser-home-")
+        self.env = dict(os.environ, DISPLAY=":" + number, HOME=self.home,
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"))
+        self.env.pop("WAYLAND_DISPLAY", None)
+        try:
+            self.wm = Started(["matchbox-window-manager", "-use_titlebar", "no"], env=self.env)
+        except BaseException:
+            self.server.stop()
+            shutil.rmtree(self.home, ignore_errors=True)
+            raise
+
+    def close(self):
+        try:
+            self.wm.stop()
+        finally:
+            self.server.stop()
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+# Each key as the drivers send it: (KeyboardEvent.code, X keysym, WebDriver key value).
+KEYS = {
+    "Escape": ("Escape", "Escape", "\ue00c"),
+    "Enter": ("Enter", "Return", "\ue006"),
+    "Space": ("Space", "space", " "),
+    "Left": ("ArrowLeft", "Left", "\ue012"),
+    "Right": ("ArrowRight", "Right", "\ue014"),
+    "P": ("KeyP", "p", "p"),
+    "Tab": ("Tab", "Tab", "\ue004"),
+    "A": ("KeyA", "a", "a"),
+}
+
+
+def tree_cpu_seconds(pid):
+    """Processor time so far of a process and everything it started, in seconds: for the
+    benchmark's figure of what an engine costs while the game plays."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue  # ended meanwhile
+            children.setdefault(int(fields[1]), []).append((int(entry), fields))
+    ticks = 0
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            own = f.read().rsplit(")", 1)[1].split()
+        ticks += int(own[11]) + int(own[12])
+    except OSError:
+        pass
+    waiting = [pid]
+    while waiting:
+        for child, fields in children.get(waiting.pop(), []):
+            ticks += int(fields[11]) + int(fields[12])
+            waiting.append(child)
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+class PageCalls:
+    """What every driver has on top of its own few calls."""
+
+    name = "?"
+
+    def canvas_rgb(self):
+        """The canvas's pixels as raw RGB bytes, 320 x 240."""
+        encoded = self.evaluate("""(() => {
+            const c = document.getElementById('screen');
+            if (!c) return '';
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 4)
+              s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return btoa(s);
+        })()""")
+        return base64.b64decode(encoded or "")
+
+    def canvas_rect(self):
+        return self.evaluate("""(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""")
+
+    def figures(self):
+        return self.evaluate(FIGURES)
+
+    def errors(self):
+        return self.evaluate("window.zorblaxErrors || ['the error recorder is missing']")
+
+    def wait_for(self, condition, timeout=20, step=0.05):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(step)
+        return condition()
+
+    def page_point(self, point):
+        """Page coordinates of the middle of a picture pixel."""
+        left, top, width, height = self.canvas_rect()
+        return (left + (point[0] + 0.5) * width / SCREEN_W,
+                top + (point[1] + 0.5) * height / SCREEN_H)
+
+    def click_picture(self, point):
+        self.click_page(*self.page_point(point))
+
+    def key(self, key, hold=0.15):
+        self.key_event("keyDown", key)
+        time.sleep(hold)
+        self.key_event("keyUp", key)
+        time.sleep(0.1)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def installed(name):
+    """None when the engine can run here, or else why not, naming what is missing."""
+    if name == "chromium":
+        from devtools import chromium_binary
+        return None if chromium_binary() else "chromium is not installed"
+    needs = {"firefox": ["firefox-esr", "Xvfb", "matchbox-window-manager", "xdotool"],
+             "webkit": ["WebKitWebDriver", "Xvfb", "matchbox-window-manager"]}[name]
+    missing = [program for program in needs if not shutil.which(program)]
+    if name == "webkit":
+        import webkit
+        if not webkit.mini_browser():
+            missing.append("WebKitGTK's MiniBrowser")
+    return ("%s is not installed" % ", ".join(missing)) if missing else None
+
+
+def start(name):
+    """A driver for that engine, its browser started on an empty page."""
+    if name == "chromium":
+        import devtools
+
+        class Chromium(devtools.Browser, PageCalls):
+            def evaluate(self, expression):
+                return devtools.Browser.evaluate(self, expression)
+
+            def errors(self):
+                return PageCalls.errors(self) + self.console_errors()
+
+            def browser_pid(self):
+                return self.chromium.process.pid
+
+        browser = Chromium()
+        browser.name = "chromium"
+        return browser
+    if name == "firefox":
+        import firefox
+        return firefox.Firefox()
+    import webkit
+    return webkit.WebKit()
+
