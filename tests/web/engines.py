@@ -9,7 +9,8 @@ and this module adds the rest from those. The page is served with a small record
 errors put in before its own scripts, which reads the same in every engine."""
 
 import base64
-import io
+import gzip
+import hashlib
 import os
 import shutil
 import sys
@@ -18,8 +19,9 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
-from devtools import Failure, PageServer, QuietHandler, SCREEN_H, SCREEN_W  # noqa: E402,F401
+from devtools import Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402,F401
 from programs import Started  # noqa: E402
+from serve_site import SiteFiles  # noqa: E402  (devtools puts tools/web on the path)
 
 ENGINES = ("chromium", "firefox", "webkit")
 
@@ -58,34 +60,28 @@ def page_folder(web):
     return None
 
 
-class RecordingHandler(QuietHandler):
-    """Serves the build's folder as it is, but for the page itself, which gets the recorder
-    first in its head."""
+class RecordingFiles(SiteFiles):
+    """The build's folder as the site's server gives it, but for the page itself, which gets the
+    recorder first in its head and is never kept by the browser."""
 
-    def send_head(self):
-        path = self.path.split("?", 1)[0]
-        if path not in ("/", "/index.html"):
-            return super().send_head()
-        with open(os.path.join(self.directory, "index.html"), "rb") as f:
-            page = f.read()
+    def get(self, full):
+        entry = super().get(full)
+        if full != os.path.join(self.root, "index.html"):
+            return entry
+        page = entry["body"]
         at = page.find(b"<head>")
         if at < 0:
             raise Failure("the page has no <head> to put the error recorder in")
         at += len(b"<head>")
         page = page[:at] + ERROR_RECORDER + page[at:]
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(page)))
-        self.send_header("Cache-Control", "no-store")
-        self.end_headers()
-        return io.BytesIO(page)
+        return dict(entry, body=page, gzip=gzip.compress(page, 9, mtime=0),
+                    etag='"%s"' % hashlib.sha256(page).hexdigest()[:16], cache="no-store")
 
 
 class RecordingServer(PageServer):
     def __init__(self, directory):
         super().__init__(directory)
-        self.server.RequestHandlerClass = lambda *a, **k: RecordingHandler(
-            *a, directory=directory, **k)
+        self.server.RequestHandlerClass.files = RecordingFiles(directory)
 
 
 class Display:
