@@ -206,16 +206,8 @@
     canvas.style.height = (shown * height / width) + 'px';
   }
 
-  // One picture a display refresh at most, of whatever the visible page holds at that moment:
-  // the game may be drawing on it (the pause does), and a refresh that comes while the game is
-  // between two yields finds the page as the last yield left it.
-  function present() {
-    refreshed(performance.now());
-    // A change of the device-pixel ratio (a zoom, a move to another screen) need not resize
-    // the window, and not every browser reports it as a change of resolution: it is looked for
-    // here, once a refresh.
-    if ((window.devicePixelRatio || 1) !== placedRatio) placeCanvas();
-    pollPads();
+  // Copies the visible page onto the canvas.
+  function draw() {
     if (running && memory && pixels !== 0 && picture) {
       var words = memory.u32();
       var page = words.subarray(pixels >> 2, (pixels >> 2) + width * height);
@@ -228,6 +220,21 @@
         figures.firstPictureMs = performance.now();
       }
     }
+  }
+
+  // One picture a display refresh at most, of whatever the visible page holds at that moment:
+  // the game may be drawing on it (the pause does), and a refresh that comes while the game is
+  // between two yields finds the page as the last yield left it. There is one chain of these
+  // for the page's life, and only they count as refreshes: the turns learn the display's
+  // period from them.
+  function present() {
+    refreshed(performance.now());
+    // A change of the device-pixel ratio (a zoom, a move to another screen) need not resize
+    // the window, and not every browser reports it as a change of resolution: it is looked for
+    // here, once a refresh.
+    if ((window.devicePixelRatio || 1) !== placedRatio) placeCanvas();
+    pollPads();
+    draw();
     requestAnimationFrame(present);
   }
 
@@ -662,7 +669,9 @@
     },
 
     stop: function (status) {
-      present();
+      // The last picture, shown at once; a present() here would start a second chain of
+      // refreshes, each one after the first seen as a refresh a moment after the last.
+      draw();
       running = false;
       // The sound ends with the game: the music's node would otherwise call into a program
       // that is no longer there.
