@@ -50,6 +50,20 @@ FIGURES = ("(window.zorblaxSite ? window.zorblaxSite.figures : typeof Module !==
            "&& Module.zorblaxPage ? Module.zorblaxPage.figures : null)")
 
 
+# The page's own requests for a display refresh over 30 refreshes, counted beside them.
+ONE_DRAWING_CHAIN = """new Promise(done => {
+    const ask = window.requestAnimationFrame;
+    let asked = 0, shown = 0;
+    window.requestAnimationFrame = callback => { asked++; return ask.call(window, callback); };
+    const count = () => {
+        if (++shown < 30) return ask.call(window, count);
+        window.requestAnimationFrame = ask;
+        done([asked, shown]);
+    };
+    ask.call(window, count);
+})"""
+
+
 def page_folder(web):
     """The folder to serve from a browser build: its site where it makes one, or else the
     build's own folder; None when there is no page in it."""

@@ -55,12 +55,14 @@ def canvas_when(browser, condition, timeout=10):
     return found if found is not None else browser.canvas_rgb()
 
 
-# Counts the page's display refreshes on its own, beside the page's own drawing.
+# Counts the page's display refreshes on its own, beside the page's own drawing (with the
+# browser's own requestAnimationFrame, so that a count of the page's requests leaves it out).
 COUNT_REFRESHES = """(() => {
     if (!window.zorblaxRefreshes) {
         window.zorblaxRefreshes = 0;
-        const count = () => { window.zorblaxRefreshes++; requestAnimationFrame(count); };
-        requestAnimationFrame(count);
+        const ask = window.requestAnimationFrame;
+        const count = () => { window.zorblaxRefreshes++; ask.call(window, count); };
+        ask.call(window, count);
     }
     return true;
 })()"""
@@ -155,8 +157,39 @@ def play_checks(engine, browser, title_ref, shot):
     browser.key("Escape")
     check(engine, browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=10),
           "Escape ends the game and returns to the menu equal to the title frame")
+    play_again_checks(engine, browser, title_ref)
     errors = browser.errors()
     check(engine, not errors, "the page reported no script errors %s" % (errors or ""))
+
+
+PLAY_AGAIN = """(() => {
+    const again = document.getElementById('play-again');
+    const r = again.getBoundingClientRect();
+    return again.hidden || r.width === 0 ? null : [r.left + r.width / 2, r.top + r.height / 2];
+})()"""
+
+
+def play_again_checks(engine, browser, title_ref):
+    """Escape in the menu ends the game; Play again starts it anew from its title, with one
+    picture asked for a display refresh as before."""
+    starts = browser.figures()["starts"]
+    browser.key("Escape")
+    ended = browser.wait_for(lambda: browser.figures()["exitStatus"] == 0, timeout=5)
+    button = browser.wait_for(lambda: browser.evaluate(PLAY_AGAIN), timeout=5)
+    check(engine, ended and button, "Escape in the menu ends the game and the page offers "
+          "Play again")
+    browser.click_page(*button)
+    title = browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=10)
+    check(engine, title and browser.figures()["starts"] == starts + 1
+          and browser.evaluate("document.getElementById('cover').hidden"),
+          "Play again shows the title menu again, pixel for pixel")
+    asked, refreshes = browser.evaluate(engines.ONE_DRAWING_CHAIN)
+    check(engine, refreshes <= asked <= refreshes + 1,
+          "after Play again the page asks for one picture a display refresh (%d in %d)"
+          % (asked, refreshes))
+    browser.click_picture(START)
+    check(engine, canvas_when(browser, lambda rgb: rgb != title_ref) != title_ref,
+          "the game started again plays: Start Game leaves the menu")
 
 
 def main():

@@ -24,6 +24,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
 from devtools import (Browser, Failure, PageServer, SCREEN_H, SCREEN_W, Xvfb,  # noqa: E402
                       cpu_seconds)
+import engines  # noqa: E402
 from programs import ProgramFailed, run  # noqa: E402
 from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
@@ -129,24 +130,11 @@ def play_again(browser, title_ref, how):
     check(title and browser.figures()["starts"] == starts + 1
           and browser.evaluate("document.getElementById('cover').hidden"),
           "Play again after %s shows the title menu again, pixel for pixel" % how)
-    asked, refreshes = browser.evaluate(ONE_DRAWING_CHAIN)
+    asked, refreshes = browser.evaluate(engines.ONE_DRAWING_CHAIN)
     check(refreshes <= asked <= refreshes + 1,
           "after %s the page still asks for one picture a display refresh (%d in %d refreshes): "
           "the game's turns learn the display's period from them" % (how, asked, refreshes))
 
-
-# The page's own requests for a display refresh over 30 refreshes, counted beside them.
-ONE_DRAWING_CHAIN = """new Promise(done => {
-    const ask = window.requestAnimationFrame;
-    let asked = 0, shown = 0;
-    window.requestAnimationFrame = callback => { asked++; return ask.call(window, callback); };
-    const count = () => {
-        if (++shown < 30) return ask.call(window, count);
-        window.requestAnimationFrame = ask;
-        done([asked, shown]);
-    };
-    ask.call(window, count);
-})"""
 
 
 def play_through(browser, server, title_ref, banner_ref, shot):
