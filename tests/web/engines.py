@@ -184,6 +184,8 @@ class PageCalls:
     """What every driver has on top of its own few calls."""
 
     name = "?"
+    # Whether the driver can put another tab in front of the page (hide_page, show_page).
+    hides_page = False
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""

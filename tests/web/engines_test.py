@@ -154,12 +154,41 @@ def play_checks(engine, browser, title_ref, shot):
           "in play the display refreshes %.0f times a second (at least %d) while the game "
           "runs %.0f frames a second" % (refreshes, REFRESH_FLOOR, flips))
 
+    if browser.hides_page:
+        hidden_tab_checks(engine, browser)
+
     browser.key("Escape")
     check(engine, browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=10),
           "Escape ends the game and returns to the menu equal to the title frame")
     play_again_checks(engine, browser, title_ref)
     errors = browser.errors()
     check(engine, not errors, "the page reported no script errors %s" % (errors or ""))
+
+
+def hidden_tab_checks(engine, browser):
+    """In play, a hidden tab stops the game and its clock; back in front, the page waits under
+    its cover, and a key goes on from where the game stopped."""
+    state = "[zorblaxSite.figures.flips, zorblaxSite.now()]"
+    other = browser.hide_page()
+    hidden = browser.wait_for(lambda: browser.evaluate("document.hidden"), timeout=5)
+    time.sleep(0.5)
+    flips, clock = browser.evaluate(state)
+    time.sleep(2)
+    check(engine, hidden and browser.evaluate(state) == [flips, clock],
+          "a hidden tab stops the game: no frames, and the clock stands still")
+    browser.show_page(other)
+    covered = browser.wait_for(lambda: not browser.evaluate(
+        "document.hidden || document.getElementById('cover').hidden"), timeout=5)
+    time.sleep(0.5)
+    check(engine, covered and browser.evaluate(state) == [flips, clock],
+          "back in front, the page waits under its cover with the game still stopped")
+    browser.key("Space")
+    going = browser.wait_for(lambda: browser.evaluate(
+        "document.getElementById('cover').hidden"), timeout=5)
+    time.sleep(0.3)
+    flips_after, clock_after = browser.evaluate(state)
+    check(engine, going and flips_after > flips and 0 < clock_after - clock < 3000,
+          "a key takes the cover away and the game goes on from where it stopped")
 
 
 PLAY_AGAIN = """(() => {

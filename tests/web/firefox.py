@@ -123,6 +123,19 @@ class Firefox(PageCalls):
     def browser_pid(self):
         return self.firefox.process.pid
 
+    # Another tab in front of the page, as a player looking away has; the page's tab back.
+    hides_page = True
+
+    def hide_page(self):
+        other = self.send("browsingContext.create", type="tab")["context"]
+        self.send("browsingContext.activate", context=other)
+        return other
+
+    def show_page(self, other):
+        self.send("browsingContext.close", context=other)
+        self.send("browsingContext.activate", context=self.context)
+        self.xdotool("windowactivate", "--sync", self.window)
+
     # ---- The driver's own calls ----------------------------------------------------------
 
     def open(self, url):
