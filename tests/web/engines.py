@@ -11,6 +11,7 @@ errors put in before its own scripts, which reads the same in every engine."""
 import base64
 import gzip
 import hashlib
+import json
 import os
 import shutil
 import sys
@@ -229,6 +230,27 @@ class PageCalls:
 
     def click_picture(self, point):
         self.click_page(*self.page_point(point))
+
+    def plug_pad_in(self):
+        """A gamepad of the standard layout on the page as it stands (the page asks the browser
+        for its pads at every refresh): its buttons and axes are the page's window.testPad,
+        which pad() sets."""
+        self.evaluate("""(() => {
+            window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
+              axes: [0, 0, 0, 0],
+              buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            navigator.getGamepads = () => [window.testPad];
+            return true;
+        })()""")
+
+    def pad(self, buttons=(), axes=(0, 0, 0, 0)):
+        """The pad's state: the standard-layout buttons held, and its four axes."""
+        self.evaluate("""(() => {
+            const held = new Set(%s);
+            testPad.buttons.forEach((b, i) => { b.pressed = held.has(i); b.value = +b.pressed; });
+            testPad.axes = %s;
+            return true;
+        })()""" % (json.dumps(list(buttons)), json.dumps(list(axes))))
 
     def key(self, key, hold=0.15):
         self.key_event("keyDown", key)

@@ -138,6 +138,8 @@ def play_checks(engine, browser, title_ref, shot):
     time.sleep(0.4)
     browser.key_event("keyUp", "Left")
 
+    pad_checks(engine, browser)
+
     quiet = canvas_when(browser, lambda rgb: not columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
     browser.key_event("keyDown", "Space")
     firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
@@ -163,6 +165,34 @@ def play_checks(engine, browser, title_ref, shot):
     play_again_checks(engine, browser, title_ref)
     errors = browser.errors()
     check(engine, not errors, "the page reported no script errors %s" % (errors or ""))
+
+
+# The browser's standard pad layout.
+PAD_RIGHT_TRIGGER, PAD_LEFT, PAD_RIGHT = 7, 14, 15
+
+
+def pad_checks(engine, browser):
+    """In play a pad moves the ship, with the D-pad and the left stick, and its right trigger
+    fires; the ship ends left of where it began, clear of the middle barrier."""
+    browser.plug_pad_in()
+    for how, buttons, axes, way in (("the D-pad", [PAD_RIGHT], (0, 0, 0, 0), 1),
+                                    ("the left stick", [], (-0.8, 0, 0, 0), -1),
+                                    ("the D-pad", [PAD_LEFT], (0, 0, 0, 0), -1)):
+        before = ship_x(browser.canvas_rgb())
+        browser.pad(buttons, axes)
+        moved = canvas_when(browser, lambda rgb: before is not None and ship_x(rgb) is not None
+                            and (ship_x(rgb) - before) * way > 20)
+        browser.pad()
+        after = ship_x(moved)
+        check(engine, before is not None and after is not None and (after - before) * way > 20,
+              "%s moves the ship %s" % (how, "left" if way < 0 else "right"))
+    time.sleep(0.2)
+    quiet = canvas_when(browser, lambda rgb: not columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
+    browser.pad([PAD_RIGHT_TRIGGER])
+    firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
+    browser.pad()
+    check(engine, not columns_of(quiet, PULSE_CYAN, 0, SCREEN_H)
+          and columns_of(firing, PULSE_CYAN, 0, SCREEN_H), "the pad's right trigger fires")
 
 
 def hidden_tab_checks(engine, browser):
