@@ -187,6 +187,8 @@ class PageCalls:
     name = "?"
     # Whether the driver can put another tab in front of the page (hide_page, show_page).
     hides_page = False
+    # Whether the driver's fingers reach the page as touch events (finger, tap).
+    touches = False
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
@@ -230,6 +232,13 @@ class PageCalls:
 
     def click_picture(self, point):
         self.click_page(*self.page_point(point))
+
+    def centre_of(self, selector):
+        left, top, width, height = self.evaluate("""(() => {
+            const r = document.querySelector(%s).getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        })()""" % json.dumps(selector))
+        return left + width / 2, top + height / 2
 
     def plug_pad_in(self):
         """A gamepad of the standard layout on the page as it stands (the page asks the browser

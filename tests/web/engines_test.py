@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The page's shared checks in one browser engine (chromium, firefox or webkit): the title menu
-pixel-equal to the scripted frame, the first click, Start, keys, play reached, the display
-refreshing in play, and no script errors. Exits non-zero on the first check that fails, 77 when
+pixel-equal to the scripted frame, the first click, Start, keys, play reached, a pad in play,
+the display refreshing in play, the game ended and Play again, and no script errors; where the
+engine's driver can (Firefox), a hidden tab and a game played by touch alone too (chromium
+plays those in page_test.py, with its phone emulation and a window of its own). Exits non-zero on the first check that fails, 77 when
 there is no page or the engine is not installed (saying which).
 
 Usage: engines_test.py ENGINE WEB_BUILD_DIR NATIVE_BUILD_DIR
@@ -167,6 +169,52 @@ def play_checks(engine, browser, title_ref, shot):
     check(engine, not errors, "the page reported no script errors %s" % (errors or ""))
 
 
+def touch_checks(engine, browser, server, title_ref, banner_ref):
+    """The page loaded again and played by touch alone: the controls appear with the first
+    touch, a tap in the menu clicks where it lands, Back cuts the story short, a tap dismisses
+    the banner, and the controls move the ship and fire."""
+    browser.open(server.url + "index.html?touch")
+    check(engine, browser.wait_for(lambda: browser.canvas_rgb() == title_ref, timeout=40),
+          "the page loaded again shows the title")
+    browser.tap(*browser.page_point((10, 10)))
+    check(engine, browser.wait_for(lambda: browser.evaluate(
+        "document.getElementById('cover').hidden && document.body.classList.contains('touch')"),
+        timeout=5) and browser.evaluate("document.getElementById('controls-move') !== null"),
+        "the first tap takes the cover away and brings the touch controls")
+    time.sleep(0.3)
+    check(engine, browser.canvas_rgb() == title_ref, "that tap is no tap in the menu")
+    browser.tap(*browser.page_point(START))
+    intro = canvas_when(browser, lambda rgb: rgb != title_ref and rgb.count(0) < len(rgb))
+    check(engine, intro != title_ref, "a tap on Start Game starts the intro")
+    browser.tap(*browser.centre_of("[data-code=Escape]"))
+    check(engine, browser.wait_for(lambda: browser.canvas_rgb() == banner_ref, timeout=5),
+          "Back cuts the story short: the Level 1 banner")
+    browser.tap(*browser.page_point((160, 60)))
+    play = canvas_when(browser, lambda rgb: rgb != banner_ref and ship_x(rgb) is not None)
+    check(engine, play != banner_ref, "a tap on the picture dismisses the banner: play begins")
+    for code, way in (("ArrowRight", 1), ("ArrowLeft", -1)):
+        before = ship_x(browser.canvas_rgb())
+        browser.finger("down", *browser.centre_of("[data-code=%s]" % code))
+        moved = canvas_when(browser, lambda rgb: before is not None and ship_x(rgb) is not None
+                            and (ship_x(rgb) - before) * way > 20)
+        browser.finger("up")
+        after = ship_x(moved)
+        check(engine, before is not None and after is not None and (after - before) * way > 20,
+              "holding %s moves the ship that way" % code)
+    browser.finger("down", *browser.centre_of("[data-code=ArrowLeft]"))
+    time.sleep(0.3)
+    browser.finger("up")
+    quiet = canvas_when(browser, lambda rgb: not columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
+    browser.finger("down", *browser.centre_of("[data-code=Space]"))
+    firing = canvas_when(browser, lambda rgb: columns_of(rgb, PULSE_CYAN, 0, SCREEN_H))
+    browser.finger("up")
+    check(engine, not columns_of(quiet, PULSE_CYAN, 0, SCREEN_H)
+          and columns_of(firing, PULSE_CYAN, 0, SCREEN_H), "holding FIRE fires")
+    errors = browser.errors()
+    check(engine, not errors, "the page played by touch reported no script errors %s"
+          % (errors or ""))
+
+
 # The browser's standard pad layout.
 PAD_RIGHT_TRIGGER, PAD_LEFT, PAD_RIGHT = 7, 14, 15
 
@@ -271,6 +319,8 @@ def main():
         with engines.RecordingServer(folder) as server, engines.start(engine) as browser:
             reach_play(engine, browser, server, title_ref, banner_ref, shot)
             play_checks(engine, browser, title_ref, shot)
+            if browser.touches:
+                touch_checks(engine, browser, server, title_ref, banner_ref)
     return 0
 
 

@@ -136,6 +136,25 @@ class Firefox(PageCalls):
         self.send("browsingContext.activate", context=self.context)
         self.xdotool("windowactivate", "--sync", self.window)
 
+    # A finger on the page, through the automation's touch input, which reaches the page as
+    # touch events (WebKit's reaches it as a mouse).
+    touches = True
+
+    def finger(self, kind, x=0, y=0):
+        """One finger down at page point (x, y) ("down") or lifted ("up")."""
+        steps = ([{"type": "pointerMove", "x": int(x), "y": int(y), "origin": "viewport"},
+                  {"type": "pointerDown", "button": 0}] if kind == "down"
+                 else [{"type": "pointerUp", "button": 0}])
+        self.send("input.performActions", context=self.context, actions=[{
+            "type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
+            "actions": steps}])
+
+    def tap(self, x, y, hold=0.1):
+        self.finger("down", x, y)
+        time.sleep(hold)
+        self.finger("up")
+        time.sleep(0.1)
+
     # ---- The driver's own calls ----------------------------------------------------------
 
     def open(self, url):
