@@ -15,7 +15,7 @@ from Xlib import X, display as xdisplay, protocol
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
-from programs import ProgramFailed, Started, run as run_program  # noqa: E402
+from programs import ProgramFailed, Started, run as run_program, start_xvfb  # noqa: E402
 from scripted_frames import START, screenshot_folder, scripted_frames  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
@@ -53,21 +53,7 @@ def rgb_of(png, crop=None, scale_to=None):
 
 class Xvfb:
     def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        try:
-            self.server = Started(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                 f"{DISPLAY_W}x{DISPLAY_H}x24", "-nolisten", "tcp"], pass_fds=[write_fd])
-        finally:
-            os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.server.process.wait(10)
-            failure = self.server.failure("Xvfb did not start")
-            self.server.stop()
-            raise failure
-        self.name = ":" + number
+        self.server, self.name = start_xvfb(DISPLAY_W, DISPLAY_H)
         return self
 
     def __exit__(self, *exc):

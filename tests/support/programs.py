@@ -81,3 +81,24 @@ class Started:
                 self.process.kill()
                 self.process.wait()
         self.log.close()
+
+
+def start_xvfb(width, height):
+    """A private X display of its own number, WIDTH x HEIGHT: the server (a Started) and the
+    display's name (":N"). Xvfb picks a free number and writes it down the pipe once it
+    listens, so nothing waits on a guess; a server that ends first raises with its own output."""
+    read_fd, write_fd = os.pipe()
+    try:
+        server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                          "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                         pass_fds=[write_fd])
+    finally:
+        os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        server.process.wait(10)
+        failure = server.failure("Xvfb did not start")
+        server.stop()
+        raise failure
+    return server, ":" + number

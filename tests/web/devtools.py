@@ -18,7 +18,7 @@ import websocket
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
-from programs import ProgramFailed, Started  # noqa: E402
+from programs import ProgramFailed, Started, start_xvfb  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "web"))
 from serve_site import SiteServer  # noqa: E402
@@ -53,6 +53,18 @@ class PageServer:
             self.server = None
 
 
+# The canvas's pixels as base64 RGB bytes, 320 x 240, read in the page by every driver.
+CANVAS_RGB_SCRIPT = """(() => {
+    const c = document.getElementById('screen');
+    if (!c) return '';
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4)
+      s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(s);
+})()"""
+
+
 def chromium_binary():
     for name in ("chromium", "chromium-browser"):
         path = shutil.which(name)
@@ -65,20 +77,7 @@ class Xvfb:
     """A private X display, for chromium with a window: only there can a tab be hidden."""
 
     def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        try:
-            self.server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                                   "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write_fd])
-        finally:
-            os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.server.process.wait(10)
-            failure = self.server.failure("Xvfb did not start")
-            self.server.stop()
-            raise failure
-        self.name = ":" + number
+        self.server, self.name = start_xvfb(1280, 1024)
         return self
 
     def __exit__(self, *exc):
@@ -301,15 +300,7 @@ class Browser:
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
-        encoded = self.evaluate("""(() => {
-            const c = document.getElementById('screen');
-            if (!c) return '';
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            let s = '';
-            for (let i = 0; i < d.length; i += 4)
-              s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-            return btoa(s);
-        })()""")
+        encoded = self.evaluate(CANVAS_RGB_SCRIPT)
         return base64.b64decode(encoded)
 
     def canvas_rect(self):

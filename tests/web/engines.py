@@ -20,8 +20,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
-from devtools import Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402,F401
-from programs import Started  # noqa: E402
+from devtools import CANVAS_RGB_SCRIPT, Failure, PageServer, SCREEN_H, SCREEN_W  # noqa: E402,F401
+from programs import Started, start_xvfb  # noqa: E402
 from serve_site import SiteFiles  # noqa: E402  (devtools puts tools/web on the path)
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -104,24 +104,11 @@ class Display:
     maximises the browser's window and hands it the focus, as a desktop would."""
 
     def __init__(self, width=1024, height=768):
-        read_fd, write_fd = os.pipe()
-        try:
-            self.server = Started(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                                   "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-                                  pass_fds=[write_fd])
-        finally:
-            os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.server.process.wait(10)
-            failure = self.server.failure("Xvfb did not start")
-            self.server.stop()
-            raise failure
+        self.server, name = start_xvfb(width, height)
         # The browsers keep their caches and settings in a home of their own, gone afterwards:
         # nothing one run leaves can change the next.
         self.home = tempfile.mkdtemp(prefix="zorblax-browser-home-")
-        self.env = dict(os.environ, DISPLAY=":" + number, HOME=self.home,
+        self.env = dict(os.environ, DISPLAY=name, HOME=self.home,
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_DATA_HOME=os.path.join(self.home, "data"))
@@ -192,15 +179,7 @@ class PageCalls:
 
     def canvas_rgb(self):
         """The canvas's pixels as raw RGB bytes, 320 x 240."""
-        encoded = self.evaluate("""(() => {
-            const c = document.getElementById('screen');
-            if (!c) return '';
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            let s = '';
-            for (let i = 0; i < d.length; i += 4)
-              s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-            return btoa(s);
-        })()""")
+        encoded = self.evaluate(CANVAS_RGB_SCRIPT)
         return base64.b64decode(encoded or "")
 
     def canvas_rect(self):
